@@ -1,0 +1,203 @@
+#include "HalvorineAudioProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+juce::RangedAudioParameter* findParameter(juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
+{
+    if (parameterIndexOf(parameterId) < 0)
+        return nullptr;
+
+    return state.getParameter(parameterId);
+}
+} // namespace
+
+HalvorineAudioProcessor::HalvorineAudioProcessor()
+    : AudioProcessor(BusesProperties()
+                         .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                         .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts(*this, nullptr, "PARAMETERS", createParameterLayout())
+{
+    for (int i = 0; i < numParameters; ++i)
+    {
+        rawParameters[static_cast<size_t>(i)] = apvts.getRawParameterValue(allParameterIds[static_cast<size_t>(i)]);
+        jassert(rawParameters[static_cast<size_t>(i)] != nullptr);
+    }
+
+    addParameterListeners();
+    pluginInfo = makePluginInfo();
+}
+
+HalvorineAudioProcessor::~HalvorineAudioProcessor()
+{
+    removeParameterListeners();
+}
+
+//==============================================================================
+const juce::String HalvorineAudioProcessor::getName() const
+{
+    return "Halvorine";
+}
+
+void HalvorineAudioProcessor::prepareToPlay(double, int)
+{
+}
+
+void HalvorineAudioProcessor::releaseResources()
+{
+    // Buffers stay allocated until the next prepare or destruction.
+}
+
+void HalvorineAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    // In and out share channels in every accepted layout: pass-through leaves the buffer as it is.
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear(channel, 0, buffer.getNumSamples());
+}
+
+double HalvorineAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool HalvorineAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool HalvorineAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool HalvorineAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* HalvorineAudioProcessor::createEditor()
+{
+    // Until our own editor exists, hosts get the framework's generic one.
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+bool HalvorineAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+int HalvorineAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int HalvorineAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void HalvorineAudioProcessor::setCurrentProgram(int)
+{
+}
+
+const juce::String HalvorineAudioProcessor::getProgramName(int)
+{
+    return {};
+}
+
+void HalvorineAudioProcessor::changeProgramName(int, const juce::String&)
+{
+}
+
+void HalvorineAudioProcessor::getStateInformation(juce::MemoryBlock&)
+{
+}
+
+void HalvorineAudioProcessor::setStateInformation(const void*, int)
+{
+}
+
+bool HalvorineAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+//==============================================================================
+float HalvorineAudioProcessor::getParameterValue(const juce::String& parameterId) const
+{
+    const auto index = parameterIndexOf(parameterId);
+
+    if (index < 0)
+        return 0.0f;
+
+    return rawParameters[static_cast<size_t>(index)]->load(std::memory_order_relaxed);
+}
+
+float HalvorineAudioProcessor::readParameterValue(const juce::String& parameterId) const
+{
+    return getParameterValue(parameterId);
+}
+
+void HalvorineAudioProcessor::setParameterFromGui(const juce::String& parameterId, float value)
+{
+    auto* parameter = findParameter(apvts, parameterId);
+
+    if (parameter == nullptr || !std::isfinite(value))
+        return;
+
+    const auto& range = parameter->getNormalisableRange();
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost(range.convertTo0to1(range.snapToLegalValue(value)));
+    parameter->endChangeGesture();
+}
+
+void HalvorineAudioProcessor::setParameterValue(const juce::String& parameterId, float value, bool notify)
+{
+    auto* parameter = findParameter(apvts, parameterId);
+
+    // A NaN would pass the framework's range snapping and end up in the parameter.
+    if (parameter == nullptr || !std::isfinite(value))
+        return;
+
+    const auto& range = parameter->getNormalisableRange();
+    const auto normalised = range.convertTo0to1(range.snapToLegalValue(value));
+
+    if (notify)
+        parameter->setValueNotifyingHost(normalised);
+    else
+        parameter->setValue(normalised);
+}
+
+bool HalvorineAudioProcessor::isPowerOn() const
+{
+    return rawParameter(ParamIndex::power) >= 0.5f;
+}
+
+void HalvorineAudioProcessor::parameterChanged(const juce::String&, float)
+{
+    if (applyingState.load())
+        return;
+
+    currentPresetModified.exchange(true);
+}
+
+void HalvorineAudioProcessor::addParameterListeners()
+{
+    // The framework's listener list ignores a listener that is already registered.
+    for (const auto* id : allParameterIds)
+        apvts.addParameterListener(id, this);
+}
+
+void HalvorineAudioProcessor::removeParameterListeners()
+{
+    for (const auto* id : allParameterIds)
+        apvts.removeParameterListener(id, this);
+}

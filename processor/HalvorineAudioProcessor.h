@@ -1,0 +1,99 @@
+#pragma once
+
+#include "ParameterIDs.h"
+#include "PluginInfo.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+class HalvorineAudioProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    HalvorineAudioProcessor();
+    ~HalvorineAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+
+    void prepareToPlay(double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    // Parameter access
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // Published raw value of a parameter, 0 for an unknown ID. Lock-free, any thread.
+    float getParameterValue(const juce::String& parameterId) const;
+    float readParameterValue(const juce::String& parameterId) const;
+
+    // Audio-thread read through the pointer cached at construction.
+    float rawParameter(ParamIndex index) const noexcept
+    {
+        return rawParameters[static_cast<size_t>(index)]->load(std::memory_order_relaxed);
+    }
+
+    // Message thread: the panel's write, wrapped in one change gesture.
+    void setParameterFromGui(const juce::String& parameterId, float value);
+    void setParameterValue(const juce::String& parameterId, float value, bool notify);
+    bool isPowerOn() const;
+
+    // Called by the framework on whichever thread changed the parameter: one atomic exchange only.
+    void parameterChanged(const juce::String& parameterID, float newValue) override;
+
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    void addParameterListeners();
+    void removeParameterListeners();
+
+    std::array<std::atomic<float>*, numParameters> rawParameters{};
+
+public:
+    std::atomic<bool> engineResetPending{false};
+
+private:
+    juce::CriticalSection presetLock;
+    juce::CriticalSection stateLock;
+    juce::CriticalSection modeSettingsLock;
+    juce::UndoManager undoManager;
+    PluginInfo pluginInfo;
+    juce::String currentPresetName{"Presets"};
+    bool currentPresetIsUser = false;
+    std::atomic<bool> currentPresetModified{false};
+    std::atomic<bool> applyingState{false};
+    std::atomic<bool> undoRedoInProgress{false};
+
+public:
+    std::atomic<bool> savedWindowSizeSet{false};
+    std::atomic<float> savedWindowWidth{900.0f};
+    std::atomic<float> savedWindowHeight{720.0f};
+
+private:
+    bool undoGestureOpen = false;
+    juce::ValueTree undoGestureSnapshot;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HalvorineAudioProcessor)
+};
