@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 namespace StateTest
@@ -118,5 +119,43 @@ inline void runBlocks(HalvorineAudioProcessor& processor, int numBlocks = 4)
     for (int c = 0; c < 2; ++c)
         for (int s = 0; s < buffer.getNumSamples(); ++s)
             ASSERT_TRUE(std::isfinite(buffer.getSample(c, s)));
+}
+// The presets folder of the test run, emptied. Refuses to touch anything outside the temporary home
+// that the test main sets up.
+inline juce::File freshPresetsFolder()
+{
+    HalvorineAudioProcessor processor;
+    const auto folder = processor.getPresetFileStore().getPresetsFolder();
+    const auto home = juce::File(juce::SystemStats::getEnvironmentVariable("HOME", {}));
+
+    if (!home.getFileName().startsWith("halvorine-test-home-") || !folder.isAChildOf(home))
+    {
+        ADD_FAILURE() << "presets folder outside the temporary home: " << folder.getFullPathName();
+        std::abort();
+    }
+
+    folder.deleteRecursively();
+    return folder;
+}
+
+inline void writeFile(const juce::File& file, const juce::String& content)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE(file.replaceWithText(content, false, false, "\n"));
+}
+
+// Name and content of every entry in a folder, to show that an operation touched nothing else.
+inline std::map<juce::String, juce::MemoryBlock> snapshotFolder(const juce::File& folder)
+{
+    std::map<juce::String, juce::MemoryBlock> entries;
+
+    for (const auto& entry : folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
+    {
+        juce::MemoryBlock content;
+        entry.loadFileAsData(content);
+        entries[entry.getFileName()] = content;
+    }
+
+    return entries;
 }
 } // namespace StateTest
