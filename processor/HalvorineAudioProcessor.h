@@ -113,8 +113,6 @@ public:
     void clearCurrentPreset();
     void markPresetModified();
 
-    const PresetFileStore& getPresetFileStore() const noexcept { return presetFileStore; }
-
 private:
     void applyFactoryPresetValues(int mode, int timeDivision, int rate, float shape, float smooth, float mix,
                                   int stutterRateDivision, int tapeDirection, int triggerMode);

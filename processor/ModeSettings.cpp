@@ -24,14 +24,6 @@ const std::array<const char*, numModeSettingsFields> modeSettingsFieldNames{
     "sync",     "timeDivision",   "freeTimeMs",    "rate",       "stutterRateDivision",
     "loopSync", "loopFreeTimeMs", "tapeDirection", "triggerMode"};
 
-bool ModeSettings::operator==(const ModeSettings& other) const noexcept
-{
-    return sync == other.sync && timeDivision == other.timeDivision && freeTimeMs == other.freeTimeMs &&
-           rate == other.rate && stutterRateDivision == other.stutterRateDivision && loopSync == other.loopSync &&
-           loopFreeTimeMs == other.loopFreeTimeMs && tapeDirection == other.tapeDirection &&
-           triggerMode == other.triggerMode;
-}
-
 ModeSettings defaultModeSettings(int mode) noexcept
 {
     //                              sync  division  free    rate  slice  loopSync  loopFree  tape  trigger

@@ -14,9 +14,6 @@ struct ModeSettings
     float loopFreeTimeMs = 125.0f;
     int tapeDirection = 0;
     int triggerMode = 0;
-
-    bool operator==(const ModeSettings& other) const noexcept;
-    bool operator!=(const ModeSettings& other) const noexcept { return !(*this == other); }
 };
 
 inline constexpr int numModeSettingsFields = 9;

@@ -9,11 +9,6 @@ const juce::String presetExtension{".xml"};
 
 PresetFileStore::PresetFileStore(PluginInfo pluginInfo) : info(std::move(pluginInfo)) {}
 
-void PresetFileStore::setPluginInfo(const PluginInfo& pluginInfo)
-{
-    info = pluginInfo;
-}
-
 juce::File PresetFileStore::getVersionFolder() const
 {
     return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)

@@ -9,10 +9,7 @@
 class PresetFileStore
 {
 public:
-    PresetFileStore() = default;
     explicit PresetFileStore(PluginInfo pluginInfo);
-
-    void setPluginInfo(const PluginInfo& pluginInfo);
 
     juce::File getVersionFolder() const;
     juce::File getPresetsFolder() const;

@@ -124,8 +124,7 @@ inline void runBlocks(HalvorineAudioProcessor& processor, int numBlocks = 4)
 // that the test main sets up.
 inline juce::File freshPresetsFolder()
 {
-    HalvorineAudioProcessor processor;
-    const auto folder = processor.getPresetFileStore().getPresetsFolder();
+    const auto folder = PresetFileStore(makePluginInfo()).getPresetsFolder();
     const auto home = juce::File(juce::SystemStats::getEnvironmentVariable("HOME", {}));
 
     if (!home.getFileName().startsWith("halvorine-test-home-") || !folder.isAChildOf(home))

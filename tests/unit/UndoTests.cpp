@@ -223,6 +223,9 @@ TEST(Undo, InvalidTreesAreRefused)
 // Reports what one recorded step keeps alive: two private copies of the full state tree.
 TEST(Undo, MemoryOfOneStep)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator is not visible to mallinfo2";
+#endif
     HalvorineAudioProcessor processor;
     gesture(processor, "mix", 1.0f); // let the history allocate its first blocks
 
