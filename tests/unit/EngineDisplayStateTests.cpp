@@ -376,8 +376,8 @@ TEST(EngineDisplayState, ClearingOnRestartEmptiesTheBarViewAndForgetsTheLastCell
     EXPECT_EQ(state->getQuarterNotesPerBar(), 4.0f);
     EXPECT_EQ(state->getBarIndex(), 0);
 
-    // The restarted transport lands on the very cell and bar written last: a clear that kept
-    // the row it was filling would leave this cell empty.
+    // The restarted transport lands on the very bar and cell written last: a clear that kept its
+    // note of the row and cell it was filling would skip this write.
     state->writeBarView(-0.75f, playingAt(2.0), 0, 0);
     EXPECT_EQ(state->getBarViewCell(0, 192), -0.75f);
     EXPECT_EQ(countWrittenCells(*state), 1);
