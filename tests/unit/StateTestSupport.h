@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <string>
 
 namespace StateTest
 {
@@ -143,18 +144,26 @@ inline void writeFile(const juce::File& file, const juce::String& content)
     ASSERT_TRUE(file.replaceWithText(content, false, false, "\n"));
 }
 
-// Name and content of every entry in a folder, to show that an operation touched nothing else.
-inline std::map<juce::String, juce::MemoryBlock> snapshotFolder(const juce::File& folder)
+// Name and bytes of every entry in a folder, to show that an operation touched nothing else.
+inline std::map<juce::String, std::string> snapshotFolder(const juce::File& folder)
 {
-    std::map<juce::String, juce::MemoryBlock> entries;
+    std::map<juce::String, std::string> entries;
 
     for (const auto& entry : folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
     {
         juce::MemoryBlock content;
-        entry.loadFileAsData(content);
-        entries[entry.getFileName()] = content;
+
+        if (entry.isDirectory() || !entry.loadFileAsData(content) || content.isEmpty())
+            entries[entry.getFileName()] = entry.isDirectory() ? "folder" : "";
+        else
+            entries[entry.getFileName()] = std::string(static_cast<const char*>(content.getData()), content.getSize());
     }
 
     return entries;
+}
+
+inline std::string fileBytes(const juce::File& file)
+{
+    return snapshotFolder(file.getParentDirectory())[file.getFileName()];
 }
 } // namespace StateTest

@@ -9,6 +9,18 @@ using namespace StateTest;
 
 namespace
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitizedBuild = true;
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+
 void gesture(HalvorineAudioProcessor& processor, const char* id, float value)
 {
     processor.beginUndoGesture("Change " + juce::String(id));
@@ -223,9 +235,8 @@ TEST(Undo, InvalidTreesAreRefused)
 // Reports what one recorded step keeps alive: two private copies of the full state tree.
 TEST(Undo, MemoryOfOneStep)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer's allocator is not visible to mallinfo2";
-#endif
+    if (sanitizedBuild)
+        GTEST_SKIP() << "the sanitizer's allocator is not visible to mallinfo2";
     HalvorineAudioProcessor processor;
     gesture(processor, "mix", 1.0f); // let the history allocate its first blocks
 

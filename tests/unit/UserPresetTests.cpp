@@ -69,7 +69,7 @@ TEST_F(UserPresetTest, NameRoundTripActsOnExactlyItsOwnFile)
         EXPECT_TRUE(processor.isCurrentPresetUser());
 
         auto withOwn = bystanders;
-        own.loadFileAsData(withOwn[own.getFileName()]);
+        withOwn[own.getFileName()] = fileBytes(own);
         EXPECT_EQ(snapshotFolder(folder), withOwn);
 
         processor.setParameterValue("shape", 80.0f, true);
