@@ -36,6 +36,12 @@ std::size_t AllocationCounter::liveBytes() noexcept
     return live.load();
 }
 
+
+// Sized forms replace the library's too, so every block is freed by the allocator that made it. They are
+// declared here because some compilers only declare them with -fsized-deallocation.
+void operator delete(void* pointer, std::size_t) noexcept;
+void operator delete[](void* pointer, std::size_t) noexcept;
+
 void* operator new(std::size_t size)
 {
     return allocate(size);

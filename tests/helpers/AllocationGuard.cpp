@@ -64,6 +64,14 @@ std::size_t ScopedAllocationCount::frees() const noexcept
     return freeCount;
 }
 
+
+// Sized forms replace the library's too, so every block is freed by the allocator that made it. They are
+// declared here because some compilers only declare them with -fsized-deallocation.
+void operator delete(void* pointer, std::size_t) noexcept;
+void operator delete[](void* pointer, std::size_t) noexcept;
+void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept;
+void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept;
+
 void* operator new(std::size_t size)
 {
     return allocate(size);
@@ -99,19 +107,19 @@ void operator delete[](void* pointer) noexcept
 {
     release(pointer);
 }
-void operator delete(void* pointer, std::size_t) noexcept
-{
-    release(pointer);
-}
-void operator delete[](void* pointer, std::size_t) noexcept
-{
-    release(pointer);
-}
 void operator delete(void* pointer, std::align_val_t) noexcept
 {
     release(pointer);
 }
 void operator delete[](void* pointer, std::align_val_t) noexcept
+{
+    release(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept
+{
+    release(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept
 {
     release(pointer);
 }
