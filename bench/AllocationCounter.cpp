@@ -38,9 +38,11 @@ std::size_t AllocationCounter::liveBytes() noexcept
 
 
 // Sized forms replace the library's too, so every block is freed by the allocator that made it. They are
-// declared here because some compilers only declare them with -fsized-deallocation.
+// declared here when the compiler does not declare them itself (clang without -fsized-deallocation).
+#ifndef __cpp_sized_deallocation
 void operator delete(void* pointer, std::size_t) noexcept;
 void operator delete[](void* pointer, std::size_t) noexcept;
+#endif
 
 void* operator new(std::size_t size)
 {
