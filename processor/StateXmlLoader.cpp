@@ -30,6 +30,15 @@ bool skipPast(juce::String::CharPointerType& p, const char* terminator) noexcept
     return false;
 }
 
+// The characters the framework's parser takes into a tag or attribute name.
+bool isParserNameCharacter(juce::juce_wchar c) noexcept
+{
+    if (c < 128)
+        return juce::CharacterFunctions::isLetterOrDigit(c) || c == '_' || c == '-' || c == ':' || c == '.';
+
+    return c >= 160 && juce::CharacterFunctions::isLetterOrDigit(c);
+}
+
 // Value trees have nothing that matches XML text; the framework asserts on it.
 bool holdsText(const juce::XmlElement& element)
 {
@@ -109,6 +118,22 @@ bool StateXmlLoader::isSafeToParse(const juce::String& text)
 
         while (!p.isEmpty() && !closed)
         {
+            // Outside quotes a tag holds only its name and attribute names. The parser takes any run of
+            // name characters as one and asserts when it is not a valid XML name ("0abc", "-x").
+            if (isParserNameCharacter(*p))
+            {
+                const auto start = p;
+
+                while (!p.isEmpty() && isParserNameCharacter(*p))
+                    ++p;
+
+                if (!juce::XmlElement::isValidXmlName(juce::String(start, p)))
+                    return false;
+
+                previous = 0;
+                continue;
+            }
+
             const auto c = *p;
             ++p;
 
@@ -150,7 +175,8 @@ std::unique_ptr<juce::XmlElement> StateXmlLoader::parseText(const juce::String& 
 
 juce::ValueTree StateXmlLoader::toValueTree(const juce::XmlElement* xml, const juce::Identifier& rootType)
 {
-    if (xml == nullptr || !xml->hasTagName(rootType.toString()) || holdsText(*xml))
+    // Compared exactly: the framework's tag test ignores case and asserts when only the case differs.
+    if (xml == nullptr || xml->getTagName() != rootType.toString() || holdsText(*xml))
         return {};
 
     return juce::ValueTree::fromXml(*xml);
@@ -163,6 +189,10 @@ juce::ValueTree StateXmlLoader::readUtf8(const char* text, size_t numBytes, cons
         numBytes = (size_t)(zero - text);
 
     if (numBytes == 0 || numBytes > (size_t)maxTextBytes)
+        return {};
+
+    // We only ever write UTF-8: anything else is damage, and the framework asserts on it.
+    if (!juce::CharPointer_UTF8::isValidString(text, (int)numBytes))
         return {};
 
     return toValueTree(parseText(juce::String::fromUTF8(text, (int)numBytes)).get(), rootType);

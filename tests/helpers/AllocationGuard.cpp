@@ -3,11 +3,45 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__SANITIZE_THREAD__)
+#define HALVORINE_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define HALVORINE_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifndef HALVORINE_THREAD_SANITIZER
+#define HALVORINE_THREAD_SANITIZER 0
+#endif
+
+#if HALVORINE_THREAD_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace
 {
 thread_local bool counting = false;
 thread_local std::size_t allocationCount = 0;
 thread_local std::size_t freeCount = 0;
+
+#if HALVORINE_THREAD_SANITIZER
+// ThreadSanitizer's runtime defines every operator new and delete itself and cannot be replaced; its
+// allocator hooks see the same allocations.
+void onAllocate(const volatile void*, std::size_t) noexcept
+{
+    if (counting)
+        ++allocationCount;
+}
+
+void onFree(const volatile void* pointer) noexcept
+{
+    if (pointer != nullptr && counting)
+        ++freeCount;
+}
+
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onAllocate, onFree);
+#else
 
 void* allocate(std::size_t size)
 {
@@ -40,6 +74,7 @@ void release(void* pointer) noexcept
 
     std::free(pointer);
 }
+#endif
 } // namespace
 
 ScopedAllocationCount::ScopedAllocationCount() noexcept
@@ -64,7 +99,7 @@ std::size_t ScopedAllocationCount::frees() const noexcept
     return freeCount;
 }
 
-
+#if !HALVORINE_THREAD_SANITIZER
 // Sized forms replace the library's too, so every block is freed by the allocator that made it. They are
 // declared here when the compiler does not declare them itself (clang without -fsized-deallocation).
 #ifndef __cpp_sized_deallocation
@@ -133,3 +168,4 @@ void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept
 {
     release(pointer);
 }
+#endif

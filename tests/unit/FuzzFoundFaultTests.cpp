@@ -1,0 +1,114 @@
+// Faults the fuzzers found in reading stored state, each kept as the smallest input that shows it.
+// The test main fails on any JUCE assertion, so "refused quietly" is checked as well as "refused".
+#include "StateTestSupport.h"
+
+using namespace StateTest;
+
+namespace
+{
+struct Case
+{
+    const char* what;
+    std::string bytes;
+};
+
+// A processor away from its defaults with one undo step, so that any change would show.
+void prepare(HalvorineAudioProcessor& processor)
+{
+    processor.beginUndoGesture("setup");
+    setParameters(processor, nonDefaultValues());
+    processor.endUndoGesture();
+    processor.setCurrentPreset("Kept", true, false);
+}
+
+juce::MemoryBlock blockOf(const std::string& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out(block, false);
+    out.write("VC2!", 4);
+    out.writeInt(static_cast<int>(text.size()));
+    out.write(text.data(), text.size());
+    out.writeByte(0);
+    out.flush();
+    return block;
+}
+
+void expectRefusedAsStateBlock(const Case& c)
+{
+    SCOPED_TRACE(std::string("state block: ") + c.what);
+    HalvorineAudioProcessor processor;
+    prepare(processor);
+    const auto before = processor.createFullState();
+
+    restore(processor, blockOf(c.bytes));
+
+    EXPECT_TRUE(processor.isFullStateEqual(before));
+    EXPECT_TRUE(processor.canUndo());
+}
+
+void expectRefusedAsPresetFile(const Case& c)
+{
+    SCOPED_TRACE(std::string("preset file: ") + c.what);
+    const auto folder = freshPresetsFolder();
+    folder.createDirectory();
+    ASSERT_TRUE(folder.getChildFile("Damaged.xml").replaceWithData(c.bytes.data(), c.bytes.size()));
+
+    HalvorineAudioProcessor processor;
+    prepare(processor);
+    const auto before = processor.createFullState();
+
+    EXPECT_FALSE(processor.loadUserPreset("Damaged"));
+
+    EXPECT_TRUE(processor.isFullStateEqual(before));
+    EXPECT_TRUE(processor.canUndo());
+    EXPECT_FALSE(processor.canRedo());
+    folder.deleteRecursively();
+}
+} // namespace
+
+// Our blocks are always UTF-8; the framework asserted on any other bytes while reading the text.
+TEST(FuzzFoundFaults, StateBlockThatIsNotUtf8IsRefusedQuietly)
+{
+    const Case cases[] = {
+        {"bytes that are never UTF-8", "<PARAMETERS uiCurrentPresetName=\"\xff\xfe\"/>"},
+        {"a sequence cut short", "<PARAMETERS uiCurrentPresetName=\"\xe2\x82\"/>"},
+        {"a lone continuation byte", "<PARAMETERS uiCurrentPresetName=\"\x80\"/>"},
+    };
+
+    for (const auto& c : cases)
+        expectRefusedAsStateBlock(c);
+}
+
+// The parser takes any run of letters, digits, "-", "." and ":" as a name and asserted when it was not a
+// valid XML name; in a release build such a tree was read in.
+TEST(FuzzFoundFaults, NameThatIsNotAnXmlNameIsRefusedQuietly)
+{
+    const Case cases[] = {
+        {"attribute name starting with a digit", "<PARAMETERS 00SavedWindowSizeSet=\"1\"/>"},
+        {"attribute name starting with a dash", "<PARAMETERS><PARAM id=\"mix\" -value=\"3\"/></PARAMETERS>"},
+        {"child tag starting with a dot", "<PARAMETERS><.PARAM id=\"mix\" value=\"3\"/></PARAMETERS>"},
+        {"root tag starting with a digit", "<9PARAMETERS/>"},
+    };
+
+    for (const auto& c : cases)
+    {
+        expectRefusedAsStateBlock(c);
+        expectRefusedAsPresetFile(c);
+    }
+}
+
+// The framework's tag test ignores case (asserting when that is all that differs), so a root of another
+// case passed as ours.
+TEST(FuzzFoundFaults, RootTypeOfAnotherCaseIsRefusedQuietly)
+{
+    const Case cases[] = {
+        {"one letter", "<PARaMETERS><PARAM id=\"mix\" value=\"3\"/></PARAMETERS>"},
+        {"lower case", "<parameters><PARAM id=\"mix\" value=\"3\"/></parameters>"},
+    };
+
+    for (const auto& c : cases)
+    {
+        expectRefusedAsStateBlock(c);
+        expectRefusedAsPresetFile(c);
+    }
+}
