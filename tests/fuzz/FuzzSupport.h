@@ -7,6 +7,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -37,11 +38,13 @@ inline void check(bool condition, const juce::String& what)
 class AbortingLogger final : public juce::Logger
 {
 public:
+    static inline std::atomic<bool> exiting{false};
+
     void logMessage(const juce::String& message) override
     {
-        // The fuzzers keep their one processor to the very end on purpose, so JUCE's leak count at exit
-        // always finds it; leaks made while fuzzing are LeakSanitizer's to report.
-        if (message.contains("juce_LeakedObjectDetector") || message.contains("Leaked objects"))
+        // The fuzzers keep their processor and JUCE itself alive to the very end on purpose, so JUCE's
+        // checks at exit always find them; leaks made while fuzzing are LeakSanitizer's to report.
+        if (exiting || message.contains("juce_LeakedObjectDetector") || message.contains("Leaked objects"))
             return;
 
         std::fprintf(stderr, "%s\n", message.toRawUTF8());
@@ -99,7 +102,15 @@ struct Session
 
 inline Session& session()
 {
-    static auto* instance = new Session();
+    static auto* instance = []
+    {
+        auto* created = new Session();
+
+        // Runs before the exit-time destructors of everything JUCE set up so far.
+        std::atexit([] { AbortingLogger::exiting = true; });
+        return created;
+    }();
+
     return *instance;
 }
 

@@ -112,3 +112,36 @@ TEST(FuzzFoundFaults, RootTypeOfAnotherCaseIsRefusedQuietly)
         expectRefusedAsPresetFile(c);
     }
 }
+
+// The framework reads stored text into an int on the way to a number: an exponent or an integer too long
+// for an int overflowed (undefined behaviour; in practice it wrapped, so "1e4294967297" read as 10).
+// Such a number is read as nothing, like "nan"; a flag is on for any integer but zero.
+TEST(FuzzFoundFaults, StoredNumberTooLongForAnIntIsNotWrappedAround)
+{
+    {
+        SCOPED_TRACE("state block");
+        HalvorineAudioProcessor processor;
+        prepare(processor);
+        const auto stoppedDefault = defaultModeSettings(2).freeTimeMs;
+
+        restore(processor, blockOf("<PARAMETERS uiCurrentPresetIsUser=\"-2147483648\" "
+                                   "uiSavedWindowSizeSet=\"4294967296\" uiMode2_sync=\"1\" "
+                                   "uiMode2_freeTimeMs=\"5e4294967299\" uiMode2_loopFreeTimeMs=\"-1e-4294967295\">"
+                                   "<PARAM id=\"mix\" value=\"1e4294967297\"/>"
+                                   "<PARAM id=\"shape\" value=\"-7e00000000000000000004294967297\"/>"
+                                   "</PARAMETERS>"));
+
+        EXPECT_FALSE(processor.canUndo()) << "the block was refused";
+        EXPECT_NEAR(processor.getParameterValue("mix"), 42.0f, 1.0e-4f);
+        EXPECT_NEAR(processor.getParameterValue("shape"), 12.34f, 1.0e-4f);
+        EXPECT_NEAR(processor.getModeSettings(2).freeTimeMs, stoppedDefault, 1.0e-4f);
+        EXPECT_NEAR(processor.getModeSettings(2).loopFreeTimeMs, defaultModeSettings(2).loopFreeTimeMs, 1.0e-4f);
+        EXPECT_TRUE(processor.isCurrentPresetUser());
+        EXPECT_TRUE(processor.savedWindowSizeSet.load());
+    }
+
+    expectRefusedAsPresetFile(
+        {"parameter value", "<PARAMETERS><PARAM id=\"mix\" value=\"1e4294967297\"/></PARAMETERS>"});
+    expectRefusedAsPresetFile({"time in the mode memory", "<PARAMETERS uiMode2_sync=\"1\" "
+                                                          "uiMode2_freeTimeMs=\"5e4294967299\"/>"});
+}
