@@ -230,7 +230,10 @@ juce::ValueTree StateXmlLoader::readFile(const juce::File& file, const juce::Ide
     if (!file.loadFileAsData(content) || content.getSize() == 0 || content.getSize() > (size_t)maxTextBytes)
         return {};
 
-    // Decodes a byte-order mark or UTF-16 the way the framework reads text files.
-    const auto text = juce::String::createStringFromData(content.getData(), (int)content.getSize());
+    // Decodes a byte-order mark or UTF-16 the way the framework reads text files. The decoder reads one
+    // byte past text that ends right after a byte-order mark: a zero byte behind the content stops it.
+    const auto numBytes = (int)content.getSize();
+    content.append("", 1);
+    const auto text = juce::String::createStringFromData(content.getData(), numBytes);
     return toValueTree(parseText(text).get(), rootType);
 }

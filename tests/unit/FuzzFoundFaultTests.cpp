@@ -145,3 +145,11 @@ TEST(FuzzFoundFaults, StoredNumberTooLongForAnIntIsNotWrappedAround)
     expectRefusedAsPresetFile({"time in the mode memory", "<PARAMETERS uiMode2_sync=\"1\" "
                                                           "uiMode2_freeTimeMs=\"5e4294967299\"/>"});
 }
+
+// The framework's text decoder read one byte beyond a file holding nothing but a UTF-8 byte-order mark
+// (found by AddressSanitizer; a plain build reads the stray byte silently).
+TEST(FuzzFoundFaults, PresetFileOfOnlyAByteOrderMarkIsNotReadBeyondItsEnd)
+{
+    expectRefusedAsPresetFile({"UTF-8 byte-order mark", "\xef\xbb\xbf"});
+    expectRefusedAsPresetFile({"UTF-16 byte-order mark", "\xff\xfe"});
+}
