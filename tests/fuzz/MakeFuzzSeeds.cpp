@@ -121,6 +121,14 @@ void writeStateBlockSeeds(const juce::File& folder, const juce::String& olderLay
     seeds.write("foreign-root.xml", "<SOMETHING><PARAM id=\"mix\" value=\"3\"/></SOMETHING>");
     seeds.write("declarations.xml", "<?xml version=\"1.0\"?><!DOCTYPE PARAMETERS [<!ENTITY a \"x\">]>"
                                     "<PARAMETERS uiCurrentPresetName=\"&a;\"/>");
+    // Inputs that once broke the reader, kept so that fuzzing starts next to them.
+    seeds.write("not-utf8.xml", juce::MemoryBlock("<PARAMETERS uiCurrentPresetName=\"\xff\xfe\"/>", 38));
+    seeds.write("invalid-names.xml",
+                "<PARAMETERS 00SavedWindowSizeSet=\"1\"><.PARAM id=\"mix\" value=\"3\"/></PARAMETERS>");
+    seeds.write("root-of-another-case.xml", "<PARaMETERS><PARAM id=\"mix\" value=\"3\"/></PARaMETERS>");
+    seeds.write("overlong-numbers.xml", "<PARAMETERS uiCurrentPresetIsUser=\"-2147483648\" uiMode2_sync=\"1\" "
+                                        "uiMode2_freeTimeMs=\"5e4294967299\"><PARAM id=\"mix\" value=\"1e4294967297\"/>"
+                                        "</PARAMETERS>");
     seeds.write("nested.xml", "<PARAMETERS><PARAM id=\"mix\" value=\"7\"><a><b><c/></b></a></PARAM>"
                               "<!-- note --><![CDATA[x]]></PARAMETERS>");
 }
@@ -166,6 +174,9 @@ void writePresetFileSeeds(const juce::File& folder, const juce::String& olderLay
     seeds.write("unix-line-ends.xml", modifiedText.replace("\r\n", "\n"));
     seeds.write("truncated.xml", modifiedText.substring(0, modifiedText.length() / 2));
     seeds.write("older-layout.xml", olderLayoutXml);
+    seeds.write("byte-order-mark-only.xml", juce::MemoryBlock("\xef\xbb\xbf", 3));
+    seeds.write("overlong-numbers.xml", "<PARAMETERS uiMode2_sync=\"1\" uiMode2_freeTimeMs=\"5e4294967299\">"
+                                        "<PARAM id=\"mix\" value=\"1e4294967297\"/></PARAMETERS>");
 
     juce::MemoryBlock utf16;
     juce::MemoryOutputStream out(utf16, false);
