@@ -39,6 +39,78 @@ bool isParserNameCharacter(juce::juce_wchar c) noexcept
     return c >= 160 && juce::CharacterFunctions::isLetterOrDigit(c);
 }
 
+void skipWhitespace(juce::String::CharPointerType& p) noexcept
+{
+    while (juce::CharacterFunctions::isWhitespace(*p))
+        ++p;
+}
+
+// A run of name characters, as the parser cuts it; false unless it is a valid XML name, on which the
+// parser asserts ("0abc", "-x").
+bool readName(juce::String::CharPointerType& p)
+{
+    const auto start = p;
+
+    while (isParserNameCharacter(*p))
+        ++p;
+
+    return juce::XmlElement::isValidXmlName(juce::String(start, p));
+}
+
+// The rest of a start tag after its "<", read the way the parser reads it: a name, name="value" pairs,
+// then ">" or "/>" (which also closes the element). After an error inside a tag the parser carries on out
+// of step with this scan, meeting names it asserts on, so anything else refuses the text.
+bool readTag(juce::String::CharPointerType& p, int& depth)
+{
+    skipWhitespace(p);
+
+    if (!readName(p))
+        return false;
+
+    for (;;)
+    {
+        skipWhitespace(p);
+
+        if (*p == '/' && p[1] == '>')
+        {
+            p += 2;
+            depth = juce::jmax(0, depth - 1);
+            return true;
+        }
+
+        if (*p == '>')
+        {
+            ++p;
+            return true;
+        }
+
+        if (!readName(p))
+            return false;
+
+        skipWhitespace(p);
+
+        if (*p != '=')
+            return false;
+
+        ++p;
+        skipWhitespace(p);
+        const auto quote = *p;
+
+        if (quote != '"' && quote != '\'')
+            return false;
+
+        ++p;
+
+        while (!p.isEmpty() && *p != quote)
+            ++p;
+
+        if (p.isEmpty())
+            return false;
+
+        ++p;
+    }
+}
+
 // Value trees have nothing that matches XML text; the framework asserts on it.
 bool holdsText(const juce::XmlElement& element)
 {
@@ -113,52 +185,7 @@ bool StateXmlLoader::isSafeToParse(const juce::String& text)
         if (++depth > maxNestingDepth)
             return false;
 
-        juce::juce_wchar previous = 0;
-        bool closed = false;
-
-        while (!p.isEmpty() && !closed)
-        {
-            // Outside quotes a tag holds only its name and attribute names. The parser takes any run of
-            // name characters as one and asserts when it is not a valid XML name ("0abc", "-x").
-            if (isParserNameCharacter(*p))
-            {
-                const auto start = p;
-
-                while (!p.isEmpty() && isParserNameCharacter(*p))
-                    ++p;
-
-                if (!juce::XmlElement::isValidXmlName(juce::String(start, p)))
-                    return false;
-
-                previous = 0;
-                continue;
-            }
-
-            const auto c = *p;
-            ++p;
-
-            if (c == '"' || c == '\'')
-            {
-                while (!p.isEmpty() && *p != c)
-                    ++p;
-
-                if (p.isEmpty())
-                    return false;
-
-                ++p;
-            }
-            else if (c == '>')
-            {
-                if (previous == '/')
-                    depth = juce::jmax(0, depth - 1);
-
-                closed = true;
-            }
-
-            previous = c;
-        }
-
-        if (!closed)
+        if (!readTag(p, depth))
             return false;
     }
 

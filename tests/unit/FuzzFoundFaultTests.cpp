@@ -88,6 +88,11 @@ TEST(FuzzFoundFaults, NameThatIsNotAnXmlNameIsRefusedQuietly)
         {"attribute name starting with a dash", "<PARAMETERS><PARAM id=\"mix\" -value=\"3\"/></PARAMETERS>"},
         {"child tag starting with a dot", "<PARAMETERS><.PARAM id=\"mix\" value=\"3\"/></PARAMETERS>"},
         {"root tag starting with a digit", "<9PARAMETERS/>"},
+        // The parser carries on after a character it does not expect in a tag, and then reads what
+        // looked like a quoted value as tags of their own.
+        {"stray character in a tag before a quoted invalid tag", "<PARAMETERS><PARAM} x=\"<7PARAM/>\"/></PARAMETERS>"},
+        {"attribute without a value before a quoted invalid tag",
+         "<PARAMETERS><PARAM x y=\"<7PARAM/>\"/></PARAMETERS>"},
     };
 
     for (const auto& c : cases)
