@@ -70,7 +70,7 @@ inline void useTemporaryHome()
     std::atexit([] { homeToRemove.deleteRecursively(); });
 }
 
-// Installed first and removed last, so that it also hears what the processor and JUCE say on shutdown.
+// Installed before JUCE starts and removed after it stops, so that it hears every assertion in between.
 struct LoggerScope
 {
     LoggerScope() { juce::Logger::setCurrentLogger(&logger); }
