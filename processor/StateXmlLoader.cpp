@@ -135,11 +135,17 @@ bool StateXmlLoader::isSafeToParse(const juce::String& text)
 
     while (!p.isEmpty())
     {
-        if (*p != '<')
+        if (juce::CharacterFunctions::isWhitespace(*p))
         {
             ++p;
             continue;
         }
+
+        // Text between tags (CDATA included) has no place in a value tree, so such a tree is refused
+        // anyway; refused here, the parser never reads it: it takes an entity there as markup to parse
+        // ("&<a/>;"), and loops forever on a processing instruction followed by text inside an element.
+        if (*p != '<' || startsWith(p, "<![CDATA["))
+            return false;
 
         if (startsWith(p, "<!--"))
         {
@@ -149,21 +155,14 @@ bool StateXmlLoader::isSafeToParse(const juce::String& text)
             continue;
         }
 
-        if (startsWith(p, "<![CDATA["))
-        {
-            if (!skipPast(p, "]]>"))
-                return false;
-
-            continue;
-        }
-
         // DOCTYPE, ENTITY and every other declaration: entity expansion and external files stay out.
         if (startsWith(p, "<!"))
             return false;
 
+        // The XML declaration, or another processing instruction, before the root element only.
         if (startsWith(p, "<?"))
         {
-            if (!skipPast(p, "?>"))
+            if (elements > 0 || !skipPast(p, "?>"))
                 return false;
 
             continue;

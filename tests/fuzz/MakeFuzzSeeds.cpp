@@ -129,6 +129,7 @@ void writeStateBlockSeeds(const juce::File& folder, const juce::String& olderLay
     seeds.write("overlong-numbers.xml", "<PARAMETERS uiCurrentPresetIsUser=\"-2147483648\" uiMode2_sync=\"1\" "
                                         "uiMode2_freeTimeMs=\"5e4294967299\"><PARAM id=\"mix\" value=\"1e4294967297\"/>"
                                         "</PARAMETERS>");
+    seeds.write("text-between-tags.xml", "<PARAMETERS><?p?>x&<a x=\";<b/>\"></a></PARAMETERS>");
     seeds.write("nested.xml", "<PARAMETERS><PARAM id=\"mix\" value=\"7\"><a><b><c/></b></a></PARAM>"
                               "<!-- note --><![CDATA[x]]></PARAMETERS>");
 }

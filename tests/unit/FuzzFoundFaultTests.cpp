@@ -158,3 +158,21 @@ TEST(FuzzFoundFaults, PresetFileOfOnlyAByteOrderMarkIsNotReadBeyondItsEnd)
     expectRefusedAsPresetFile({"UTF-8 byte-order mark", "\xef\xbb\xbf"});
     expectRefusedAsPresetFile({"UTF-16 byte-order mark", "\xff\xfe"});
 }
+
+// Text between tags reached the parser: it looped for ever on a processing instruction followed by text
+// inside an element (a state block that hangs the host), and parsed an entity holding markup as elements
+// of their own, out of step with the checks made before parsing.
+TEST(FuzzFoundFaults, TextBetweenTagsIsRefusedBeforeTheParserReadsIt)
+{
+    const Case cases[] = {
+        {"processing instruction and text inside an element", "<PARAMETERS><?p?>x</PARAMETERS>"},
+        {"entity holding markup", "<PARAMETERS>&<a x=\";<0bad/>\"></a></PARAMETERS>"},
+        {"as found", "<SOG>3&/>&INM;THING>/G<?xml version=\"1.0\" encoding=\"UTF-8\"?>></HiNe>/"},
+    };
+
+    for (const auto& c : cases)
+    {
+        expectRefusedAsStateBlock(c);
+        expectRefusedAsPresetFile(c);
+    }
+}
