@@ -196,8 +196,7 @@ bool Engine::startLoopFromHistory(int length, int phaseOffset, bool sync) noexce
             loopReady = true;
             readPosition = f;
             stepCounter = f;
-            displayState.playheadPosition.store(static_cast<float>(f) / static_cast<float>(d),
-                                                std::memory_order_relaxed);
+            displayState.setPlayheadPosition(static_cast<float>(f) / static_cast<float>(d));
             return true;
         }
     }
@@ -212,7 +211,7 @@ bool Engine::startLoopFromHistory(int length, int phaseOffset, bool sync) noexce
     loopReady = true;
     readPosition = 0.0;
     stepCounter = 0;
-    displayState.playheadPosition.store(0.0f, std::memory_order_relaxed);
+    displayState.setPlayheadPosition(0.0f);
     return true;
 }
 
@@ -283,7 +282,7 @@ void Engine::resetReadHead() noexcept
 {
     readPosition = 0.0;
     stepCounter = 0;
-    displayState.playheadPosition.store(0.0f, std::memory_order_relaxed);
+    displayState.setPlayheadPosition(0.0f);
 }
 
 void Engine::clearHistory() noexcept
@@ -297,6 +296,6 @@ void Engine::clearHistory() noexcept
 
 void Engine::stopWarpDisplay() noexcept
 {
-    displayState.warpSpeed.store(1.0f, std::memory_order_relaxed);
-    displayState.warpReserveMs.store(0.0f, std::memory_order_relaxed);
+    displayState.setWarpSpeed(1.0f);
+    displayState.setWarpReserveMs(0.0f);
 }

@@ -27,8 +27,8 @@ void Engine::process(juce::AudioBuffer<float>& buffer, int numInputChannels, int
 
     BlockValues block;
     block.snapshot = readTransport(position);
-    displayState.hostBpm.store(static_cast<float>(block.snapshot.bpm), std::memory_order_relaxed);
-    displayState.hostIsPlaying.store(block.snapshot.isPlaying, std::memory_order_relaxed);
+    displayState.setHostBpm(block.snapshot.bpm);
+    displayState.setHostIsPlaying(block.snapshot.isPlaying);
 
     runBlockPrelude(block, numSamples, resetRequest);
 
@@ -332,5 +332,5 @@ void Engine::updatePlayheadDisplay(int mode, int sliceLength) noexcept
         }
     }
 
-    displayState.playheadPosition.store(clamp01(value), std::memory_order_relaxed);
+    displayState.setPlayheadPosition(clamp01(value));
 }

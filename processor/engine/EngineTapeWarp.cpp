@@ -149,10 +149,9 @@ Engine::Stereo Engine::runWarp(const BlockValues& block, float warpDepth, float 
     const Stereo wet{readHistory(0, warpReadPosition), readHistory(1, warpReadPosition)};
     warpReadPosition = std::clamp(warpReadPosition + speed, static_cast<double>(oldest), static_cast<double>(newest));
 
-    displayState.warpSpeed.store(static_cast<float>(speed), std::memory_order_relaxed);
-    displayState.warpReserveMs.store(
-        static_cast<float>(std::max(0.0, static_cast<double>(newest) - warpReadPosition) * 1000.0 / sr),
-        std::memory_order_relaxed);
+    displayState.setWarpSpeed(static_cast<float>(speed));
+    displayState.setWarpReserveMs(
+        static_cast<float>(std::max(0.0, static_cast<double>(newest) - warpReadPosition) * 1000.0 / sr));
 
     if (block.warpTriggered && !block.trigger && gate < 0.0001f)
     {
