@@ -128,6 +128,10 @@ struct EngineProbe
     {
         return engine.readSlice(c, mode, slice, 0.0f, fade);
     }
+    void updatePlayheadDisplay(int mode, int slice)
+    {
+        engine.updatePlayheadDisplay(mode, slice);
+    }
 };
 
 // A host position as a play head reports it; unset optionals stay missing.
