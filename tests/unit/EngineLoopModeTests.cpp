@@ -570,3 +570,23 @@ TEST(EnginePlayhead, EndOfBlockPlayheadFollowsTheModesHead)
     rig.probe.updatePlayheadDisplay(1, 6000);
     EXPECT_EQ(display.getPlayheadPosition(), 0.0f);
 }
+
+TEST(EngineOutput, OverloudBurstDoesNotLeaveTheMixCompensationStuck)
+{
+    // A burst of finite but absurd samples overflows the energy followers; once it has passed
+    // through the loops, identical dry and wet must be judged correlated again (gain 1, not 3 dB).
+    EngineRig rig;
+    rig.params.mode = 1;
+    rig.params.sync = 0;
+    rig.params.freeTimeMs = msForSamples(L, rate44);
+    rig.params.mix = 50;
+    rig.params.smooth = 0;
+    rig.input = [](juce::int64 f, int) { return f >= 100 && f < 110 ? 1.0e30f : 0.5f; };
+    rig.prepare(rate44, 50);
+    rig.runFor(4 * L + L / 2, 50);
+
+    for (const auto v : rig.outLeft)
+        ASSERT_TRUE(std::isfinite(v));
+
+    EXPECT_NEAR(rig.probe.mixCompensationGain(), 1.0f, 0.01f);
+}
