@@ -85,7 +85,7 @@ struct ChaoticHost
             playing = !playing;
             break;
         case 2:
-            time += random.nextInt(1 << 20) - (1 << 19); // locate
+            time = EngineMath::saturatingSubtract(time, random.nextInt(1 << 20) - (1 << 19)); // locate
             break;
         case 3:
             time = 0; // loop back
@@ -135,9 +135,7 @@ struct ChaoticHost
 
         if (playing)
         {
-            // Saturate rather than overflow at the extremes the host may report.
-            if (time < std::numeric_limits<juce::int64>::max() - numSamples)
-                time += numSamples;
+            time = EngineMath::saturatingSubtract(time, -numSamples);
 
             ppq += numSamples * bpm / (60.0 * sampleRate);
         }
