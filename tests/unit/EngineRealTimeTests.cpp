@@ -1,70 +1,8 @@
 #include "EngineTestSupport.h"
 #include "HalvorineAudioProcessor.h"
+#include "helpers/AllocationGuard.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Counts heap allocations made by the thread that has counting switched on, so that a test can
-// show the audio path allocates nothing.
-namespace
-{
-thread_local bool countingAllocations = false;
-std::atomic<int> allocationsWhileCounting{0};
-
-void* allocate(std::size_t size)
-{
-    if (countingAllocations)
-        ++allocationsWhileCounting;
-
-    if (auto* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-struct ScopedAllocationCount
-{
-    ScopedAllocationCount()
-    {
-        allocationsWhileCounting = 0;
-        countingAllocations = true;
-    }
-    ~ScopedAllocationCount() { countingAllocations = false; }
-};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 TEST(EngineRealTime, ProcessingAllocatesNothingInAnyMode)
 {
@@ -105,7 +43,7 @@ TEST(EngineRealTime, ProcessingAllocatesNothingInAnyMode)
         {
             ScopedAllocationCount count;
             engine.process(view, 2, 2, position, params, resetRequest);
-            ASSERT_EQ(allocationsWhileCounting.load(), 0) << "block " << block;
+            ASSERT_EQ(count.allocations(), 0u) << "block " << block;
         }
 
         processed += n;
@@ -140,7 +78,7 @@ TEST(EngineRealTime, ProcessorDrivesTheEngineWithoutAllocating)
         {
             ScopedAllocationCount count;
             processor.processBlock(buffer, midi);
-            ASSERT_EQ(allocationsWhileCounting.load(), 0) << "block " << block;
+            ASSERT_EQ(count.allocations(), 0u) << "block " << block;
         }
 
         // Reverse mutes the input until its first 882-sample capture is complete, then plays it.
