@@ -31,7 +31,7 @@ struct SlowOnTheGrid : ::testing::Test
     // Output at sample t while the period that began at periodStart plays at half speed.
     float slowed(juce::int64 t, juce::int64 periodStart) const
     {
-        return static_cast<float>(periodStart + static_cast<double>(t - periodStart) * 0.5 + 1.0);
+        return static_cast<float>(static_cast<double>(periodStart) + static_cast<double>(t - periodStart) * 0.5 + 1.0);
     }
 };
 } // namespace
