@@ -44,6 +44,8 @@ void Engine::prepare(double sampleRate, int largestBlockSize, const EngineParame
 
     historyWriteCount = 0;
     historyValidCount = 0;
+    historyWriteIndex = 0;
+    historyIndexCount = -1;
 
     tapeActive = tapeArmPending = tapeEngageHeld = tapeStartFinished = tapeStopFinished = false;
     tapeReadPosition = 0.0;

@@ -105,6 +105,12 @@ private:
     Stereo processSample(const BlockValues& block, float x, float y, int sampleIndex) noexcept;
     void applyCrossfade(Stereo& wet) noexcept;
     Stereo runLoopPath(const BlockValues& block, float shape, float rate, int edgeFadeLength) noexcept;
+    Stereo readSliceStereo(int mode, int sliceLength, int fadeLength) const noexcept;
+    Stereo readLoopStereo(int bufferIndex, double position, int start, int length, bool reversed,
+                          int fadeLength) const noexcept;
+    Stereo readCaptureStereo(int bufferIndex, double position, int start, int length) const noexcept;
+    Stereo readCaptureClampedStereo(int bufferIndex, double position, int available) const noexcept;
+    Stereo readHistoryStereo(double position) const noexcept;
     float readCaptureWrapped(int bufferIndex, int channel, double position, int start, int length) const noexcept;
     float readLoopWithEdgeFade(int bufferIndex, int channel, double position, int start, int length, bool reversed,
                                int fadeLength) const noexcept;
@@ -162,6 +168,12 @@ private:
     int64 historyWriteCount = 0;
     int historyValidCount = 0;
 
+    // historyWriteCount % historyCapacity, kept up to date per sample instead of divided out; valid while
+    // historyIndexCount equals historyWriteCount.
+    int historyWriteIndex = 0;
+    int64 historyIndexCount = -1;
+    int historyRingIndex(int64 frame) const noexcept;
+
     // tape
     bool tapeActive = false;
     bool tapeArmPending = false;
@@ -182,6 +194,12 @@ private:
     float warpRandomTarget = 0.0f;
     int warpRandomCountdown = 0;
     int64 warpRampSamples = 0;
+    double warpStepsRate = -1.0; // the drift rate the four values below were worked out for
+    double warpStepsSampleRate = 0.0;
+    double warpPhaseStep1 = 0.0;
+    double warpPhaseStep2 = 0.0;
+    float warpGlideAlpha = 0.0f;
+    int warpRandomPeriod = 1;
     static constexpr juce::uint32 warpRandomSeed = 0x6D2B79F5u;
     juce::uint32 warpRandomState = warpRandomSeed;
 

@@ -16,10 +16,26 @@ namespace EngineMath
 // rates would push frame counts towards the int range and memory past what a plug-in may take.
 inline constexpr double maxSampleRate = 768000.0;
 
+// Runs per sample in every reader. A position at most one length outside the range (nearly always the
+// case) is wrapped by one subtraction or addition, which gives exactly what fmod gives: the difference
+// of two doubles within a factor of two of each other is exact.
 inline double wrapPosition(double position, double length) noexcept
 {
     if (!(length > 0.0))
         return 0.0;
+
+    if (position >= 0.0)
+    {
+        if (position < length)
+            return position;
+
+        if (position - length < length)
+            return position - length;
+    }
+    else if (position > -length) // -length itself goes to fmod, which keeps the sign of its zero
+    {
+        return position + length;
+    }
 
     auto r = std::fmod(position, length);
 
@@ -29,10 +45,24 @@ inline double wrapPosition(double position, double length) noexcept
     return r;
 }
 
+// Same as index % length moved into [0, length), without the division for an index at most one length out.
 inline int wrapIndex(int index, int length) noexcept
 {
     if (length <= 0)
         return 0;
+
+    if (index >= 0)
+    {
+        if (index < length)
+            return index;
+
+        if (index - length < length)
+            return index - length;
+    }
+    else if (index >= -length)
+    {
+        return index + length;
+    }
 
     auto r = index % length;
 

@@ -25,10 +25,18 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     // History first, so that every reader below already sees this sample.
     if (historyCapacity > 1 && historyRing.getNumSamples() >= historyCapacity && historyRing.getNumChannels() >= 2)
     {
-        const auto index = static_cast<int>(historyWriteCount % historyCapacity);
-        historyRing.setSample(0, index, x);
-        historyRing.setSample(1, index, y);
+        // The 64-bit division only when something else has moved the count (a prepare, a cleared history).
+        if (historyIndexCount != historyWriteCount)
+            historyWriteIndex = static_cast<int>(historyWriteCount % historyCapacity);
+
+        historyRing.setSample(0, historyWriteIndex, x);
+        historyRing.setSample(1, historyWriteIndex, y);
         ++historyWriteCount;
+
+        if (++historyWriteIndex >= historyCapacity)
+            historyWriteIndex = 0;
+
+        historyIndexCount = historyWriteCount;
         historyValidCount = std::min(historyValidCount + 1, historyCapacity);
     }
 
@@ -192,7 +200,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     }
     else if (block.slowContinuous && slowHistoryActive)
     {
-        wet = {readHistory(0, slowHistoryReadPosition), readHistory(1, slowHistoryReadPosition)};
+        wet = readHistoryStereo(slowHistoryReadPosition);
         slowHistoryReadPosition = std::min(static_cast<double>(std::max<int64>(0, historyWriteCount - 1)),
                                            slowHistoryReadPosition + static_cast<double>(rate));
         advance(stepCounter);
@@ -208,8 +216,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     }
     else if (block.slowContinuous && slowLiveActive && slowAvailable > 0)
     {
-        wet = {readCaptureClamped(slowLiveBufferIndex, 0, readPosition, slowAvailable),
-               readCaptureClamped(slowLiveBufferIndex, 1, readPosition, slowAvailable)};
+        wet = readCaptureClampedStereo(slowLiveBufferIndex, readPosition, slowAvailable);
         readPosition += static_cast<double>(rate);
         advance(stepCounter);
         applyCrossfade(wet);
@@ -221,8 +228,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         // No crossfade on this path: a running one stays pending.
         const auto length = std::max(8, repeatSliceLength);
         const auto fade = std::min(length / 4, edgeFadeLength);
-        wet = {readLoopWithEdgeFade(repeatSliceBufferIndex, 0, readPosition, 0, length, false, fade),
-               readLoopWithEdgeFade(repeatSliceBufferIndex, 1, readPosition, 0, length, false, fade)};
+        wet = readLoopStereo(repeatSliceBufferIndex, readPosition, 0, length, false, fade);
         readPosition += 1.0;
 
         if (readPosition >= length)
@@ -254,8 +260,7 @@ void Engine::applyCrossfade(Stereo& wet) noexcept
 
 Engine::Stereo Engine::runLoopPath(const BlockValues& block, float shape, float rate, int edgeFadeLength) noexcept
 {
-    Stereo wet{readSlice(0, block.mode, block.sliceLength, shape, edgeFadeLength),
-               readSlice(1, block.mode, block.sliceLength, shape, edgeFadeLength)};
+    auto wet = readSliceStereo(block.mode, block.sliceLength, edgeFadeLength);
 
     switch (block.mode)
     {
@@ -331,15 +336,15 @@ Engine::Stereo Engine::runLoopPath(const BlockValues& block, float shape, float 
     return wet;
 }
 
-float Engine::readSlice(int channel, int mode, int sliceLength, float shape, int fadeLength) const noexcept
+// The readers work on both channels at once: position, wrap, fade and interpolation weights are the same
+// for both, so they are worked out once per sample. The single-channel forms pick one side.
+Engine::Stereo Engine::readSliceStereo(int mode, int sliceLength, int fadeLength) const noexcept
 {
-    juce::ignoreUnused(shape); // only the Stop curve in the caller uses it
-
     if (!loopReady || loopLength <= 8)
-        return 0.0f;
+        return {};
 
     const auto s = sliceLength < 8 ? 8 : std::min(sliceLength, loopLength);
-    float value;
+    Stereo value;
 
     switch (mode)
     {
@@ -347,35 +352,42 @@ float Engine::readSlice(int channel, int mode, int sliceLength, float shape, int
     {
         const auto rateNow = std::clamp(rateSmoother.getCurrentValue(), 0.05f, 4.0f);
         const auto fade = std::max(2, static_cast<int>(std::round(static_cast<float>(fadeLength) * rateNow)));
-        value = readLoopWithEdgeFade(playIndex, channel, readPosition, 0, loopLength, false, fade);
+        value = readLoopStereo(playIndex, readPosition, 0, loopLength, false, fade);
         break;
     }
     case 1:
-        value = readLoopWithEdgeFade(playIndex, channel, readPosition, 0, loopLength, true, fadeLength);
+        value = readLoopStereo(playIndex, readPosition, 0, loopLength, true, fadeLength);
         break;
     case 3:
-        value = readLoopWithEdgeFade(playIndex, channel, readPosition, std::max(0, loopLength - s), s, false,
-                                     std::min(s / 4, fadeLength));
+        value =
+            readLoopStereo(playIndex, readPosition, std::max(0, loopLength - s), s, false, std::min(s / 4, fadeLength));
         break;
     case 4:
-        value = readLoopWithEdgeFade(playIndex, channel, readPosition, 0, s, false, std::min(s / 4, fadeLength));
+        value = readLoopStereo(playIndex, readPosition, 0, s, false, std::min(s / 4, fadeLength));
         break;
     default:
-        value = readLoopWithEdgeFade(playIndex, channel, readPosition, 0, loopLength, false, fadeLength);
+        value = readLoopStereo(playIndex, readPosition, 0, loopLength, false, fadeLength);
         break;
     }
 
-    return std::isfinite(value) ? value : 0.0f;
+    return {std::isfinite(value.left) ? value.left : 0.0f, std::isfinite(value.right) ? value.right : 0.0f};
 }
 
-float Engine::readLoopWithEdgeFade(int bufferIndex, int channel, double position, int start, int length, bool reversed,
-                                   int fadeLength) const noexcept
+float Engine::readSlice(int channel, int mode, int sliceLength, float shape, int fadeLength) const noexcept
+{
+    juce::ignoreUnused(shape); // only the Stop curve in the caller uses it
+    const auto value = readSliceStereo(mode, sliceLength, fadeLength);
+    return channel <= 0 ? value.left : value.right;
+}
+
+Engine::Stereo Engine::readLoopStereo(int bufferIndex, double position, int start, int length, bool reversed,
+                                      int fadeLength) const noexcept
 {
     if (length <= 1)
-        return 0.0f;
+        return {};
 
     const auto g = wrapPosition(position, length);
-    const auto v = readCaptureWrapped(bufferIndex, channel, reversed ? (length - 1) - g : g, start, length);
+    const auto v = readCaptureStereo(bufferIndex, reversed ? (length - 1) - g : g, start, length);
 
     if (fadeLength < 0)
         return v;
@@ -387,64 +399,95 @@ float Engine::readLoopWithEdgeFade(int bufferIndex, int channel, double position
 
     // The fades use the unreversed position, so a reversed loop fades at both ends too.
     if (g < h)
-        return v * smoothstep01(static_cast<float>(g / h));
+    {
+        const auto fade = smoothstep01(static_cast<float>(g / h));
+        return {v.left * fade, v.right * fade};
+    }
 
     if (g > length - h)
-        return v * smoothstep01(static_cast<float>((length - g) / h));
+    {
+        const auto fade = smoothstep01(static_cast<float>((length - g) / h));
+        return {v.left * fade, v.right * fade};
+    }
 
     return v;
 }
 
-float Engine::readCaptureWrapped(int bufferIndex, int channel, double position, int start, int length) const noexcept
+float Engine::readLoopWithEdgeFade(int bufferIndex, int channel, double position, int start, int length, bool reversed,
+                                   int fadeLength) const noexcept
+{
+    const auto value = readLoopStereo(bufferIndex, position, start, length, reversed, fadeLength);
+    return channel <= 0 ? value.left : value.right;
+}
+
+Engine::Stereo Engine::readCaptureStereo(int bufferIndex, double position, int start, int length) const noexcept
 {
     if (length <= 1 || bufferIndex < 0 || bufferIndex > 2)
-        return 0.0f;
+        return {};
 
     const auto& buffer = captureBuffers[static_cast<size_t>(bufferIndex)];
     const auto frames = buffer.getNumSamples();
 
     if (buffer.getNumChannels() <= 0 || frames <= 1 || start < 0 || start >= frames)
-        return 0.0f;
+        return {};
 
     const auto n = std::min(frames - start, length);
 
     if (n <= 1)
-        return 0.0f;
+        return {};
 
     const auto x = std::isfinite(position) ? wrapPosition(position, n) : 0.0;
     const auto i = static_cast<int>(std::floor(x));
-    const auto* data = buffer.getReadPointer(std::clamp(channel, 0, buffer.getNumChannels() - 1)) + start;
+    const auto t = static_cast<float>(x - i);
+    const auto i0 = wrapIndex(i - 1, n), i1 = wrapIndex(i, n), i2 = wrapIndex(i + 1, n), i3 = wrapIndex(i + 2, n);
+    const auto* left = buffer.getReadPointer(0) + start;
+    const auto* right = buffer.getReadPointer(std::min(1, buffer.getNumChannels() - 1)) + start;
 
-    return catmullRom(data[wrapIndex(i - 1, n)], data[wrapIndex(i, n)], data[wrapIndex(i + 1, n)],
-                      data[wrapIndex(i + 2, n)], static_cast<float>(x - i));
+    return {catmullRom(left[i0], left[i1], left[i2], left[i3], t),
+            catmullRom(right[i0], right[i1], right[i2], right[i3], t)};
 }
 
-float Engine::readCaptureClamped(int bufferIndex, int channel, double position, int available) const noexcept
+float Engine::readCaptureWrapped(int bufferIndex, int channel, double position, int start, int length) const noexcept
+{
+    const auto value = readCaptureStereo(bufferIndex, position, start, length);
+    return channel <= 0 ? value.left : value.right;
+}
+
+Engine::Stereo Engine::readCaptureClampedStereo(int bufferIndex, double position, int available) const noexcept
 {
     if (available <= 0 || bufferIndex < 0 || bufferIndex > 2)
-        return 0.0f;
+        return {};
 
     const auto& buffer = captureBuffers[static_cast<size_t>(bufferIndex)];
     const auto frames = buffer.getNumSamples();
 
     if (frames <= 0 || buffer.getNumChannels() <= 0)
-        return 0.0f;
+        return {};
 
     const auto last = std::min(frames, available) - 1;
     const auto e = std::isfinite(position) ? std::clamp(position, 0.0, static_cast<double>(last)) : 0.0;
     const auto i = std::clamp(static_cast<int>(std::floor(e)), 0, last);
-    const auto* data = buffer.getReadPointer(std::clamp(channel, 0, buffer.getNumChannels() - 1));
+    const auto t = static_cast<float>(e - i);
+    const auto i0 = std::max(i - 1, 0), i2 = std::min(i + 1, last), i3 = std::min(i + 2, last);
+    const auto* left = buffer.getReadPointer(0);
+    const auto* right = buffer.getReadPointer(std::min(1, buffer.getNumChannels() - 1));
 
-    const auto value = catmullRom(data[std::max(i - 1, 0)], data[i], data[std::min(i + 1, last)],
-                                  data[std::min(i + 2, last)], static_cast<float>(e - i));
-    return std::isfinite(value) ? value : 0.0f;
+    const auto l = catmullRom(left[i0], left[i], left[i2], left[i3], t);
+    const auto r = catmullRom(right[i0], right[i], right[i2], right[i3], t);
+    return {std::isfinite(l) ? l : 0.0f, std::isfinite(r) ? r : 0.0f};
 }
 
-float Engine::readHistory(int channel, double position) const noexcept
+float Engine::readCaptureClamped(int bufferIndex, int channel, double position, int available) const noexcept
+{
+    const auto value = readCaptureClampedStereo(bufferIndex, position, available);
+    return channel <= 0 ? value.left : value.right;
+}
+
+Engine::Stereo Engine::readHistoryStereo(double position) const noexcept
 {
     if (historyCapacity <= 1 || historyValidCount <= 0 || historyRing.getNumSamples() < historyCapacity ||
         historyRing.getNumChannels() <= 0)
-        return 0.0f;
+        return {};
 
     const auto newest = historyWriteCount - 1;
     const auto oldest = historyWriteCount - historyValidCount;
@@ -452,9 +495,30 @@ float Engine::readHistory(int channel, double position) const noexcept
                        ? std::clamp(position, static_cast<double>(oldest), static_cast<double>(newest))
                        : static_cast<double>(newest);
     const auto i = static_cast<int64>(std::floor(d));
-    const auto* data = historyRing.getReadPointer(std::clamp(channel, 0, historyRing.getNumChannels() - 1));
+    const auto t = static_cast<float>(d - static_cast<double>(i));
+    const auto ia = historyRingIndex(i);
+    const auto ib = historyRingIndex(std::min(i + 1, newest));
+    const auto* left = historyRing.getReadPointer(0);
+    const auto* right = historyRing.getReadPointer(std::min(1, historyRing.getNumChannels() - 1));
 
-    const auto a = data[i % historyCapacity];
-    const auto b = data[std::min(i + 1, newest) % historyCapacity];
-    return (b - a) * static_cast<float>(d - static_cast<double>(i)) + a;
+    return {(left[ib] - left[ia]) * t + left[ia], (right[ib] - right[ia]) * t + right[ia]};
+}
+
+float Engine::readHistory(int channel, double position) const noexcept
+{
+    const auto value = readHistoryStereo(position);
+    return channel <= 0 ? value.left : value.right;
+}
+
+int Engine::historyRingIndex(int64 frame) const noexcept
+{
+    // A frame still in the ring lies less than one capacity behind the write position.
+    if (historyIndexCount == historyWriteCount && frame < historyWriteCount &&
+        historyWriteCount - frame <= historyCapacity)
+    {
+        const auto index = historyWriteIndex - static_cast<int>(historyWriteCount - frame);
+        return index < 0 ? index + historyCapacity : index;
+    }
+
+    return static_cast<int>(frame % historyCapacity);
 }

@@ -52,7 +52,7 @@ Engine::Stereo Engine::runTape(const BlockValues& block, float x, float y, float
     }
     else
     {
-        wet = {readHistory(0, tapeReadPosition), readHistory(1, tapeReadPosition)};
+        wet = readHistoryStereo(tapeReadPosition);
 
         const auto speed = block.tapeStart ? static_cast<double>(curve) * 0.985 + 0.015
                                            : std::max(0.0, 1.0 - static_cast<double>(curve));
@@ -104,21 +104,33 @@ Engine::Stereo Engine::runWarp(const BlockValues& block, float warpDepth, float 
     const auto lag = std::max(0.0, static_cast<double>(newest) - warpReadPosition);
     const auto fill = std::clamp(lag / targetLag, 0.0, 1.0);
 
+    // What depends on the drift rate alone is worked out again only when the rate moves.
+    if (r != warpStepsRate || sr != warpStepsSampleRate)
+    {
+        constexpr auto twoPi = juce::MathConstants<double>::twoPi;
+        warpStepsRate = r;
+        warpStepsSampleRate = sr;
+        warpRandomPeriod =
+            std::max(1, roundToIntClamped(std::clamp(0.5 / std::max(r, 0.01), 0.12, 30.0) * sr, 0, INT32_MAX));
+        warpGlideAlpha =
+            static_cast<float>(std::clamp(1.0 / (std::clamp(0.18 / std::max(r, 0.01), 0.035, 10.0) * sr), 0.0, 1.0));
+        warpPhaseStep1 = r * twoPi / sr;
+        warpPhaseStep2 = (r * 2.35 + 0.85) * twoPi / sr;
+    }
+
     // Random drift: a new target every 0.5 / r seconds, reached by a one-pole glide.
     if (--warpRandomCountdown <= 0)
     {
         warpRandomState = warpRandomState * 1664525u + 1013904223u;
         warpRandomTarget = static_cast<float>(warpRandomState >> 8) / 16777215.0f * 2.0f - 1.0f;
-        warpRandomCountdown =
-            std::max(1, roundToIntClamped(std::clamp(0.5 / std::max(r, 0.01), 0.12, 30.0) * sr, 0, INT32_MAX));
+        warpRandomCountdown = warpRandomPeriod;
     }
 
-    const auto alpha = std::clamp(1.0 / (std::clamp(0.18 / std::max(r, 0.01), 0.035, 10.0) * sr), 0.0, 1.0);
-    warpRandomValue += (warpRandomTarget - warpRandomValue) * static_cast<float>(alpha);
+    warpRandomValue += (warpRandomTarget - warpRandomValue) * warpGlideAlpha;
 
     constexpr auto twoPi = juce::MathConstants<double>::twoPi;
-    warpPhase1 += r * twoPi / sr;
-    warpPhase2 += (r * 2.35 + 0.85) * twoPi / sr;
+    warpPhase1 += warpPhaseStep1;
+    warpPhase2 += warpPhaseStep2;
 
     if (warpPhase1 >= twoPi)
         warpPhase1 -= twoPi;
@@ -146,7 +158,7 @@ Engine::Stereo Engine::runWarp(const BlockValues& block, float warpDepth, float 
     if (lag < std::max(3.0, sr * 0.003))
         speed = std::min(speed, 1.0 - ramp * 0.01);
 
-    const Stereo wet{readHistory(0, warpReadPosition), readHistory(1, warpReadPosition)};
+    const auto wet = readHistoryStereo(warpReadPosition);
     warpReadPosition = std::clamp(warpReadPosition + speed, static_cast<double>(oldest), static_cast<double>(newest));
 
     displayState.setWarpSpeed(static_cast<float>(speed));
