@@ -68,6 +68,8 @@ void ScriptedPlayHead::endBlock(int numSamples, double sampleRate)
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> ScriptedPlayHead::getPosition() const
 {
+    ++queries;
+
     if (!state.hasPosition)
         return {};
 

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -47,6 +48,9 @@ public:
     State& current() noexcept { return state; }
     juce::int64 runPosition() const noexcept { return runSamples; }
 
+    // How often the host asked for the position: JUCE's host asks once for every block it really hands on.
+    int positionQueries() const noexcept { return queries.load(); }
+
 private:
     struct Change
     {
@@ -57,4 +61,5 @@ private:
     State state;
     std::vector<Change> changes; // in the order they were scripted
     juce::int64 runSamples = 0;
+    mutable std::atomic<int> queries{0};
 };

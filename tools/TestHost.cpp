@@ -2,6 +2,9 @@
 
 #include "ParameterIDs.h"
 
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+
 #include <algorithm>
 #include <map>
 
@@ -229,6 +232,56 @@ void TestHost::processBlock(juce::AudioBuffer<float>& buffer)
     transport.beginBlock(numSamples);
     plugin->processBlock(buffer, midi);
     transport.endBlock(numSamples, currentSampleRate);
+}
+
+bool TestHost::processUnprepared(juce::AudioBuffer<float>& buffer)
+{
+    struct ComponentFinder final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    };
+
+    ComponentFinder finder;
+    plugin->getExtensions(finder);
+
+    if (finder.component == nullptr)
+        return false;
+
+    void* queried = nullptr;
+
+    if (finder.component->queryInterface(Steinberg::Vst::IAudioProcessor_iid, &queried) != Steinberg::kResultOk ||
+        queried == nullptr)
+        return false;
+
+    auto* processor = static_cast<Steinberg::Vst::IAudioProcessor*>(queried);
+
+    // Input and output share the buffer's channels, as JUCE's own host does.
+    std::vector<float*> channels;
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        channels.push_back(buffer.getWritePointer(channel));
+
+    Steinberg::Vst::AudioBusBuffers input{};
+    input.numChannels = std::min(numInputChannels(), buffer.getNumChannels());
+    input.channelBuffers32 = channels.data();
+
+    Steinberg::Vst::AudioBusBuffers output{};
+    output.numChannels = std::min(numOutputChannels(), buffer.getNumChannels());
+    output.channelBuffers32 = channels.data();
+
+    Steinberg::Vst::ProcessData data{};
+    data.processMode = Steinberg::Vst::kRealtime;
+    data.symbolicSampleSize = Steinberg::Vst::kSample32;
+    data.numSamples = buffer.getNumSamples();
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &input;
+    data.outputs = &output;
+
+    const auto result = processor->process(data);
+    processor->release();
+    return result == Steinberg::kResultOk;
 }
 
 juce::AudioBuffer<float> TestHost::render(const juce::AudioBuffer<float>& input, int blockSize,

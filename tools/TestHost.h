@@ -78,6 +78,10 @@ public:
     // One block in place. The buffer holds max(inputs, outputs) channels; the play head advances after it.
     void processBlock(juce::AudioBuffer<float>& buffer);
 
+    // Calls the VST3 component's process directly, below JUCE's host, which never processes an instance that is
+    // not active. For checks of hosts that process before they prepare. False when the component refused.
+    bool processUnprepared(juce::AudioBuffer<float>& buffer);
+
     // Runs a whole signal through in blocks (sizes cycled from the list) and answers the output channels.
     // The input has as many channels as the input bus; missing channels are silent.
     juce::AudioBuffer<float> render(const juce::AudioBuffer<float>& input, int blockSize,
