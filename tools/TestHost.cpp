@@ -4,6 +4,7 @@
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/vstspeaker.h>
 
 #include <algorithm>
 #include <map>
@@ -256,6 +257,16 @@ bool TestHost::processUnprepared(juce::AudioBuffer<float>& buffer)
 
     auto* processor = static_cast<Steinberg::Vst::IAudioProcessor*>(queried);
 
+    // A careless host still sets its layout (JUCE's host passes it on only when it prepares) and switches its
+    // buses on; only setupProcessing and setActive are skipped.
+    auto arrangementFor = [](int numChannels)
+    { return numChannels == 1 ? Steinberg::Vst::SpeakerArr::kMono : Steinberg::Vst::SpeakerArr::kStereo; };
+    auto inputArrangement = arrangementFor(numInputChannels());
+    auto outputArrangement = arrangementFor(numOutputChannels());
+    processor->setBusArrangements(&inputArrangement, 1, &outputArrangement, 1);
+    finder.component->activateBus(Steinberg::Vst::kAudio, Steinberg::Vst::kInput, 0, true);
+    finder.component->activateBus(Steinberg::Vst::kAudio, Steinberg::Vst::kOutput, 0, true);
+
     // Input and output share the buffer's channels, as JUCE's own host does.
     std::vector<float*> channels;
 
@@ -296,6 +307,9 @@ juce::AudioBuffer<float> TestHost::render(const juce::AudioBuffer<float>& input,
     const auto numSamples = input.getNumSamples();
     const auto numIn = numInputChannels();
     const auto numOut = numOutputChannels();
+    if (blockSizes.empty())
+        return render(input, std::vector<int>{512}, beforeBlock);
+
     const auto largestBlock = std::max(1, *std::max_element(blockSizes.begin(), blockSizes.end()));
 
     juce::AudioBuffer<float> output(numOut, numSamples);

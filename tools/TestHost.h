@@ -79,7 +79,8 @@ public:
     void processBlock(juce::AudioBuffer<float>& buffer);
 
     // Calls the VST3 component's process directly, below JUCE's host, which never processes an instance that is
-    // not active. For checks of hosts that process before they prepare. False when the component refused.
+    // not active: sets the (mono or stereo) layout, switches the buses on, skips setupProcessing and setActive.
+    // For checks of hosts that process before they prepare. False when the component refused.
     bool processUnprepared(juce::AudioBuffer<float>& buffer);
 
     // Runs a whole signal through in blocks (sizes cycled from the list) and answers the output channels.

@@ -43,6 +43,7 @@ class ConformanceRates : public testing::TestWithParam<RateAndBlocks>
 // Full-scale noise through every mode in turn, the transport playing, at each rate and block pattern.
 TEST_P(ConformanceRates, EveryModeStaysFiniteAndBounded)
 {
+    const hosttest::PluginAssertionWatch watch;
     const auto& c = GetParam();
     auto host = hosttest::load();
     ASSERT_TRUE(host->isLoaded());
@@ -78,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Steps: P<rate>/<block> prepare, R release, X process one block of the last prepared size (64 before any prepare).
 TEST(Conformance, PrepareReleaseAndProcessInAnyOrder)
 {
+    const hosttest::PluginAssertionWatch watch;
     const char* const sequences[] = {
         "R P48000/512 X",
         "X P44100/256 X X",
@@ -121,6 +123,7 @@ TEST(Conformance, PrepareReleaseAndProcessInAnyOrder)
 // JUCE's host never processes an instance it has not activated; a careless host might. The component must cope.
 TEST(Conformance, ProcessBeforePrepareThroughTheComponentItself)
 {
+    const hosttest::PluginAssertionWatch watch;
     for (const auto& layout : {juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono()})
     {
         SCOPED_TRACE(layout.getDescription());
@@ -150,6 +153,7 @@ TEST(Conformance, ProcessBeforePrepareThroughTheComponentItself)
 // Seeded random automation at block boundaries, with every end of every range visited first.
 TEST(Conformance, RandomParameterValuesWhileProcessing)
 {
+    const hosttest::PluginAssertionWatch watch;
     auto host = hosttest::load();
     ASSERT_TRUE(host->isLoaded());
     host->prepare(48000.0, 1024);
@@ -197,6 +201,8 @@ TEST(Conformance, RandomParameterValuesWhileProcessing)
 // A host is outside: values beyond 0..1 and non-finite ones must not reach the sound.
 TEST(Conformance, HostileNormalisedValuesLeaveTheOutputSane)
 {
+    // The framework asserts on every normalised value outside 0..1 before it clamps it; those are expected.
+    const hosttest::PluginAssertionWatch watch({"juce_NormalisableRange.h"});
     const float hostile[] = {-0.5f,
                              1.5f,
                              std::numeric_limits<float>::quiet_NaN(),
@@ -219,11 +225,27 @@ TEST(Conformance, HostileNormalisedValuesLeaveTheOutputSane)
                                      });
 
     expectSane(output, "hostile values");
+
+    // What the plug-in kept of them is what it saves: a project reopened from it holds only legal values.
+    if (!hosttest::holdsProcessorState(host->getComponentState()))
+        return;
+
+    auto reopened = hosttest::load();
+    ASSERT_TRUE(reopened->isLoaded());
+    reopened->setState(host->getState());
+
+    for (const auto* id : productIds)
+    {
+        const auto normalised = reopened->getNormalised(id);
+        EXPECT_TRUE(std::isfinite(normalised) && normalised >= 0.0f && normalised <= 1.0f)
+            << id << " reopened at " << normalised;
+    }
 }
 
 // A DAW saves and restores on its message thread while its audio thread keeps processing.
 TEST(Conformance, StateTrafficWhileAudioRuns)
 {
+    const hosttest::PluginAssertionWatch watch;
     auto host = hosttest::load();
     ASSERT_TRUE(host->isLoaded());
     host->prepare(48000.0, 256);
@@ -276,6 +298,7 @@ TEST(Conformance, StateTrafficWhileAudioRuns)
 
 TEST(Conformance, LayoutAndRateChangesBetweenRuns)
 {
+    const hosttest::PluginAssertionWatch watch;
     auto host = hosttest::load();
     ASSERT_TRUE(host->isLoaded());
 
@@ -305,6 +328,7 @@ TEST(Conformance, LayoutAndRateChangesBetweenRuns)
 // Instances live side by side and die in every state: never prepared, prepared, released.
 TEST(Conformance, HundredInstancesSomeNeverPrepared)
 {
+    const hosttest::PluginAssertionWatch watch;
     std::deque<std::unique_ptr<TestHost>> alive;
 
     for (int i = 0; i < 100; ++i)

@@ -41,6 +41,7 @@ void expectProcesses(TestHost& host)
 
 TEST(HostBusLayouts, EveryProposalIsAnsweredAndOnlyMatchingMonoOrStereoIsTaken)
 {
+    const hosttest::PluginAssertionWatch watch;
     auto host = hosttest::load();
     ASSERT_TRUE(host->isLoaded());
 
@@ -70,6 +71,7 @@ TEST(HostBusLayouts, EveryProposalIsAnsweredAndOnlyMatchingMonoOrStereoIsTaken)
 // processor silence instead. So the host cannot see the refusal; what matters is that nothing breaks.
 TEST(HostBusLayouts, ADisabledInputIsSurvived)
 {
+    const hosttest::PluginAssertionWatch watch;
     auto host = hosttest::load();
     ASSERT_TRUE(host->isLoaded());
 
@@ -88,6 +90,7 @@ TEST(HostBusLayouts, ADisabledInputIsSurvived)
 
 TEST(HostBusLayouts, LayoutsCanBeSwitchedBackAndForthBetweenRuns)
 {
+    const hosttest::PluginAssertionWatch watch;
     auto host = hosttest::load();
     ASSERT_TRUE(host->isLoaded());
 

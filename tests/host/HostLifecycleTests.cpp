@@ -29,6 +29,7 @@ juce::File temporaryHome()
 // A DAW's scan creates the plug-in and throws it away without preparing it; nothing may be left behind.
 TEST(HostLifecycle, FiftyInstancesNeverPreparedLeaveHomeAsItWas)
 {
+    const hosttest::PluginAssertionWatch watch;
     const auto home = temporaryHome();
     ASSERT_TRUE(home.getFileName().startsWith("halvorine-test-home-"))
         << "not the test's own HOME: " << home.getFullPathName();

@@ -84,6 +84,7 @@ const juce::StringArray choiceTexts(const char* id)
 
 TEST(HostParameters, TheHostSeesTheNineteenInOrderThenTheFrameworksBypass)
 {
+    const hosttest::PluginAssertionWatch watch;
     auto host = hosttest::load();
     ASSERT_TRUE(host->isLoaded());
 
@@ -135,6 +136,7 @@ TEST(HostParameters, TheHostSeesTheNineteenInOrderThenTheFrameworksBypass)
 
 TEST(HostParameters, EveryChoiceShowsItsListAndTakesItsTextsBack)
 {
+    const hosttest::PluginAssertionWatch watch;
     auto host = hosttest::load();
     ASSERT_TRUE(host->isLoaded());
 
@@ -159,6 +161,7 @@ TEST(HostParameters, EveryChoiceShowsItsListAndTakesItsTextsBack)
 // A DAW shows a value and lets the user type it back: the typed text must land on the same value.
 TEST(HostParameters, ShownTextsTypeBackToTheSameValue)
 {
+    const hosttest::PluginAssertionWatch watch;
     auto host = hosttest::load();
     ASSERT_TRUE(host->isLoaded());
 
@@ -177,6 +180,7 @@ TEST(HostParameters, ShownTextsTypeBackToTheSameValue)
 
 TEST(HostParameters, TypedValuesBeyondARangeLandOnItsEnds)
 {
+    const hosttest::PluginAssertionWatch watch;
     auto host = hosttest::load();
     ASSERT_TRUE(host->isLoaded());
 
@@ -202,6 +206,7 @@ TEST(HostParameters, TypedValuesBeyondARangeLandOnItsEnds)
 
 TEST(HostParameters, ValuesSetByTheHostAreReadBackAsSet)
 {
+    const hosttest::PluginAssertionWatch watch;
     auto host = hosttest::load();
     ASSERT_TRUE(host->isLoaded());
 

@@ -42,6 +42,7 @@ juce::String describeSample(const PassThroughCase& c, float value)
 
 TEST_P(HostPassThrough, PowerOffWithMixAtZeroReturnsTheInputBitForBit)
 {
+    const hosttest::PluginAssertionWatch watch;
     const auto& c = GetParam();
     auto host = hosttest::load();
     ASSERT_TRUE(host->isLoaded());

@@ -1,8 +1,6 @@
 // Saving and restoring through the host, as a DAW does with a project.
 #include "HostTestSupport.h"
 
-#include <cstring>
-
 namespace
 {
 struct Setting
@@ -32,16 +30,11 @@ const Setting nonDefaultSettings[] = {
     {"mix", "42.00"},
     {"output", "-7.25"},
 };
-
-// The processor's own block opens with the framework's binary XML magic; the framework's private data follows it.
-bool holdsProcessorState(const juce::MemoryBlock& componentState)
-{
-    return componentState.getSize() >= 4 && std::memcmp(componentState.getData(), "VC2!", 4) == 0;
-}
 } // namespace
 
 TEST(HostState, EveryParameterSurvivesASaveAndARestoreInANewInstance)
 {
+    const hosttest::PluginAssertionWatch watch;
     auto saved = hosttest::load();
     ASSERT_TRUE(saved->isLoaded());
 
@@ -52,7 +45,7 @@ TEST(HostState, EveryParameterSurvivesASaveAndARestoreInANewInstance)
     auto block = hosttest::noise(2, 128, 3);
     saved->processBlock(block);
 
-    if (!holdsProcessorState(saved->getComponentState()))
+    if (!hosttest::holdsProcessorState(saved->getComponentState()))
         GTEST_SKIP() << "the processor does not write its state block yet";
 
     const auto state = saved->getState();

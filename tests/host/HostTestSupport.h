@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 // Shared by the host tests: the built bundle, a loaded instance and the test signals.
 namespace hosttest
@@ -29,6 +34,62 @@ inline std::unique_ptr<TestHost> load()
     EXPECT_TRUE(host->isLoaded()) << host->getError();
     return host;
 }
+
+// The plug-in has its own copy of JUCE, whose assertions our test logger never sees: they only reach stderr.
+// While one of these lives, stderr goes to a file; at the end it is passed on and every assertion the plug-in
+// reported, unless its text contains one of the tolerated parts, fails the test.
+class PluginAssertionWatch
+{
+public:
+    explicit PluginAssertionWatch(std::vector<std::string> toleratedParts = {}) : tolerated(std::move(toleratedParts))
+    {
+        std::fflush(stderr);
+        capture = std::tmpfile();
+        savedStderr = dup(STDERR_FILENO);
+
+        if (capture != nullptr && savedStderr >= 0)
+            dup2(fileno(capture), STDERR_FILENO);
+    }
+
+    ~PluginAssertionWatch()
+    {
+        if (capture == nullptr || savedStderr < 0)
+            return;
+
+        std::fflush(stderr);
+        dup2(savedStderr, STDERR_FILENO);
+        close(savedStderr);
+
+        std::rewind(capture);
+        std::string captured;
+        char chunk[4096];
+
+        for (size_t n; (n = std::fread(chunk, 1, sizeof(chunk), capture)) > 0;)
+            captured.append(chunk, n);
+
+        std::fclose(capture);
+        std::fwrite(captured.data(), 1, captured.size(), stderr);
+
+        for (const auto& line : juce::StringArray::fromLines(juce::String(captured)))
+        {
+            if (!line.contains("JUCE Assertion failure"))
+                continue;
+
+            const auto isTolerated = std::any_of(tolerated.begin(), tolerated.end(),
+                                                 [&](const std::string& part) { return line.contains(part); });
+
+            if (!isTolerated)
+                ADD_FAILURE() << "the plug-in reported: " << line;
+        }
+    }
+
+private:
+    std::vector<std::string> tolerated;
+    std::FILE* capture = nullptr;
+    int savedStderr = -1;
+
+    JUCE_DECLARE_NON_COPYABLE(PluginAssertionWatch)
+};
 
 // Every sample carries its frame number (and its channel in the sign and offset), exactly representable,
 // so a shifted, dropped or swapped sample shows up as a wrong number, not as a small error.
@@ -75,6 +136,12 @@ inline int firstDifference(const juce::AudioBuffer<float>& a, const juce::AudioB
 
     channelOut = -1;
     return -1;
+}
+
+// The processor's own block opens with the framework's binary XML magic; the framework's private data follows it.
+inline bool holdsProcessorState(const juce::MemoryBlock& componentState)
+{
+    return componentState.getSize() >= 4 && std::memcmp(componentState.getData(), "VC2!", 4) == 0;
 }
 
 struct SignalCheck

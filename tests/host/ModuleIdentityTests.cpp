@@ -109,6 +109,7 @@ const ExpectedClass expectedClasses[] = {
 
 TEST(ModuleIdentity, ExportsTheLinuxEntryPoints)
 {
+    const hosttest::PluginAssertionWatch watch;
     LoadedModule module;
     ASSERT_NE(module.handle, nullptr) << dlerror();
     EXPECT_NE(module.getFactory, nullptr);
@@ -120,6 +121,7 @@ TEST(ModuleIdentity, ExportsTheLinuxEntryPoints)
 
 TEST(ModuleIdentity, FactoryNamesTheMaker)
 {
+    const hosttest::PluginAssertionWatch watch;
     LoadedModule module;
     ASSERT_NE(module.factory, nullptr);
 
@@ -134,6 +136,7 @@ TEST(ModuleIdentity, FactoryNamesTheMaker)
 // JUCE 7.0.5's VST3 client declares no compatibility class, so the factory holds two classes.
 TEST(ModuleIdentity, ClassesAnswerTheSameThroughEveryFactoryVersion)
 {
+    const hosttest::PluginAssertionWatch watch;
     LoadedModule module;
     ASSERT_NE(module.factory, nullptr);
 
@@ -192,6 +195,7 @@ TEST(ModuleIdentity, ClassesAnswerTheSameThroughEveryFactoryVersion)
 
 TEST(ModuleIdentity, FactoryCreatesTheComponentAndRefusesUnknownClasses)
 {
+    const hosttest::PluginAssertionWatch watch;
     LoadedModule module;
     ASSERT_NE(module.factory, nullptr);
 
