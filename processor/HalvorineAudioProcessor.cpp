@@ -112,14 +112,6 @@ void HalvorineAudioProcessor::changeProgramName(int, const juce::String&)
 {
 }
 
-void HalvorineAudioProcessor::getStateInformation(juce::MemoryBlock&)
-{
-}
-
-void HalvorineAudioProcessor::setStateInformation(const void*, int)
-{
-}
-
 bool HalvorineAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
     const auto output = layouts.getMainOutputChannelSet();

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "ModeSettings.h"
 #include "ParameterIDs.h"
 #include "PluginInfo.h"
+#include "PresetFileStore.h"
+#include "PresettableProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 
-class HalvorineAudioProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
+class HalvorineAudioProcessor : public juce::AudioProcessor,
+                                public PresettableProcessor,
+                                public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     HalvorineAudioProcessor();
@@ -65,7 +70,56 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
 
+    //==============================================================================
+    // Per-mode memory of the nine timing parameters. Any thread; the mode lock is held only while
+    // one record is copied, never while a parameter is written.
+    void writeModeSettings(int mode, const ModeSettings& settings);
+    ModeSettings getModeSettings(int mode) const;
+    void storeModeSettings(int mode);
+    void recallModeSettings(int mode);
+
+    //==============================================================================
+    // Full state: the parameter tree plus preset name and flags, saved window size and per-mode memory.
+    juce::ValueTree createFullState();
+
+    // The saved window size is display, not state: only a host state restore passes restoreWindowSize.
+    void applyFullState(const juce::ValueTree& state, bool restoreUi, bool restoreWindowSize = false);
+
+    //==============================================================================
+    // Whole-state undo steps. Message thread.
+    void beginUndoGesture(const juce::String& name);
+    void endUndoGesture();
+    bool isFullStateEqual(const juce::ValueTree& state);
+    bool restoreFullState(const juce::ValueTree& state);
+
+    //==============================================================================
+    // PresettableProcessor. Message thread.
+    juce::StringArray getFactoryPresetNames() override;
+    juce::StringArray getUserPresetNames() override;
+    void loadFactoryPreset(const juce::String& name) override;
+    bool saveUserPreset(const juce::String& name) override;
+    bool loadUserPreset(const juce::String& name) override;
+    bool deleteUserPreset(const juce::String& name) override;
+    bool renameUserPreset(const juce::String& oldName, const juce::String& newName) override;
+    juce::String getCurrentPresetName() override;
+    juce::String getCurrentPresetDisplayName() override;
+    bool isCurrentPresetUser() override;
+    bool canUndo() override;
+    bool canRedo() override;
+    void undo() override;
+    void redo() override;
+
+    void setCurrentPreset(const juce::String& name, bool isUser, bool modified);
+    void clearCurrentPreset();
+    void markPresetModified();
+
 private:
+    void applyFactoryPresetValues(int mode, int timeDivision, int rate, float shape, float smooth, float mix,
+                                  int stutterRateDivision, int tapeDirection, int triggerMode);
+    ModeSettings readModeSettingsFromParameters() const;
+    int currentModeIndex() const;
+    juce::ValueTree makeParameterTreeFrom(const juce::ValueTree& state);
+
     void addParameterListeners();
     void removeParameterListeners();
 
@@ -78,6 +132,7 @@ private:
     juce::CriticalSection presetLock;
     juce::CriticalSection stateLock;
     juce::CriticalSection modeSettingsLock;
+    PresetFileStore presetFileStore{makePluginInfo()};
     juce::UndoManager undoManager;
     PluginInfo pluginInfo;
     juce::String currentPresetName{"Presets"};
@@ -94,6 +149,9 @@ public:
 private:
     bool undoGestureOpen = false;
     juce::ValueTree undoGestureSnapshot;
+    std::array<ModeSettings, numModes> modeSettings{defaultModeSettings(0), defaultModeSettings(1),
+                                                    defaultModeSettings(2), defaultModeSettings(3),
+                                                    defaultModeSettings(4), defaultModeSettings(5)};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HalvorineAudioProcessor)
 };

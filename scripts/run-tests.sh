@@ -1,15 +1,49 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds the test configuration and runs every test through CTest.
+# Installs what the tests need, then builds and runs every test through CTest:
+#   1. the test configuration (gcc, Release, JUCE assertions and leaks reported): unit, host and gui tests;
+#   2. AddressSanitizer + UndefinedBehaviorSanitizer (clang): unit and host tests, then each fuzzer for a bounded time;
+#   3. ThreadSanitizer (clang): the concurrency tests.
+# HALVORINE_QUICK=1 runs stage 1 only (for a quick local check; CI runs everything).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh test
 
 jobs=$(nproc)
+fuzz_seconds=${HALVORINE_FUZZ_SECONDS:-60}
 
+run_ctest() # build folder, ctest arguments...
+{
+    local folder=$1
+    shift
+    # Components need a display; nothing here touches the real one.
+    (cd "$folder" && xvfb-run -a -s "-screen 0 1920x1080x24" \
+        ctest --output-on-failure --no-tests=error -j "$jobs" "$@")
+}
+
+echo "== Test build"
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORINE_CHECKED=ON
 cmake --build build-tests -j "$jobs"
+run_ctest build-tests
 
-# Components need a display; nothing here touches the real one.
-(cd build-tests && xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --output-on-failure --no-tests=error -j "$jobs")
+if [[ "${HALVORINE_QUICK:-0}" == "1" ]]; then
+    exit 0
+fi
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORINE_CHECKED=ON \
+    -DHALVORINE_SANITIZE="address,undefined" -DHALVORINE_BUILD_FUZZERS=ON -DHALVORINE_BUILD_BENCH=OFF \
+    -DHALVORINE_FUZZ_SECONDS="$fuzz_seconds"
+cmake --build build-asan -j "$jobs"
+run_ctest build-asan -L "unit|host"
+run_ctest build-asan -L fuzz
+
+echo "== ThreadSanitizer build"
+CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORINE_CHECKED=ON \
+    -DHALVORINE_SANITIZE=thread -DHALVORINE_BUILD_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target HalvorineUnitTests
+run_ctest build-tsan -L unit -R Concurrency

@@ -1,0 +1,196 @@
+#include "EngineDisplayState.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr auto relaxed = std::memory_order_relaxed;
+
+// Non-finite values never reach the picture.
+float clampUnit(float value) noexcept
+{
+    return std::isfinite(value) ? juce::jlimit(-1.0f, 1.0f, value) : 0.0f;
+}
+
+// A double outside float's range would be undefined to convert; saturate instead.
+float toFloatSaturated(double value) noexcept
+{
+    constexpr double limit = std::numeric_limits<float>::max();
+    return static_cast<float>(std::isnan(value) ? value : juce::jlimit(-limit, limit, value));
+}
+
+int decimationFor(double sampleRate, double updatesPerSecond) noexcept
+{
+    // Bounded before the conversion so an absurd rate cannot overflow the int.
+    const double samples = juce::jlimit(1.0, 1.0e9, std::round(sampleRate / updatesPerSecond));
+    return static_cast<int>(samples);
+}
+} // namespace
+
+EngineDisplayState::EngineDisplayState() noexcept
+{
+    for (auto& value : scopeRing)
+        value.store(0.0f, relaxed);
+
+    clearBarView();
+}
+
+void EngineDisplayState::prepare(double newSampleRate) noexcept
+{
+    const double rate = (std::isfinite(newSampleRate) && newSampleRate > 1.0) ? newSampleRate : 44100.0;
+    sampleRate.store(rate, relaxed);
+
+    warpSpeed.store(1.0f, relaxed);
+    warpReserveMs.store(0.0f, relaxed);
+
+    scopeDecimation.store(decimationFor(rate, 180.0), relaxed);
+    barViewDecimation.store(decimationFor(rate, 750.0), relaxed);
+    scopeCounter.store(0, relaxed);
+    barViewCounter.store(0, relaxed);
+    scopeWriteIndex.store(0, relaxed);
+
+    for (auto& value : scopeRing)
+        value.store(0.0f, relaxed);
+
+    clearBarView();
+}
+
+void EngineDisplayState::pushScopeSample(float mono) noexcept
+{
+    const int counter = scopeCounter.load(relaxed) + 1;
+
+    if (counter < scopeDecimation.load(relaxed))
+    {
+        scopeCounter.store(counter, relaxed);
+        return;
+    }
+
+    scopeCounter.store(0, relaxed);
+    const int index = scopeWriteIndex.load(relaxed);
+    scopeRing[static_cast<size_t>(index)].store(clampUnit(mono), relaxed);
+    scopeWriteIndex.store((index + 1) % scopeSize, relaxed);
+}
+
+void EngineDisplayState::pushBarViewSample(float mono, const TransportSnapshot& snapshot, int sampleOffsetInBlock,
+                                           juce::int64 historyWriteCount) noexcept
+{
+    const int counter = barViewCounter.load(relaxed) + 1;
+
+    if (counter < barViewDecimation.load(relaxed))
+    {
+        barViewCounter.store(counter, relaxed);
+        return;
+    }
+
+    barViewCounter.store(0, relaxed);
+    writeBarView(mono, snapshot, sampleOffsetInBlock, historyWriteCount);
+}
+
+void EngineDisplayState::writeBarView(float mono, const TransportSnapshot& snapshot, int sampleOffsetInBlock,
+                                      juce::int64 historyWriteCount) noexcept
+{
+    if (!snapshot.isPlaying)
+        return;
+
+    const double q = std::max(snapshot.quarterNotesPerBar, 0.25);
+    if (!std::isfinite(q)) // std::max lets a NaN bar length through
+        return;
+
+    const double bpm = (std::isfinite(snapshot.bpm) && snapshot.bpm > 1.0) ? snapshot.bpm : 120.0;
+    const double quarterNotesPerSample = bpm / (sampleRate.load(relaxed) * 60.0);
+
+    // Without a host position, the samples recorded since the transport restarted stand in for it.
+    double position = 0.0;
+    if (snapshot.ppqValid && std::isfinite(snapshot.ppqPosition))
+        position = static_cast<double>(std::max(sampleOffsetInBlock, 0)) * quarterNotesPerSample + snapshot.ppqPosition;
+    else
+        position = static_cast<double>(historyWriteCount > 0 ? historyWriteCount - 1 : 0) * quarterNotesPerSample;
+
+    if (!std::isfinite(position))
+        return;
+
+    // A bar number beyond int64 cannot be converted, let alone indexed.
+    const double barFloor = std::floor(position / q);
+    constexpr double int64Limit = 9223372036854775808.0; // 2^63
+    if (!(barFloor >= -int64Limit && barFloor < int64Limit))
+        return;
+
+    const auto bar = static_cast<juce::int64>(barFloor);
+    double offsetInBar = position - barFloor * q;
+    if (offsetInBar < 0.0)
+        offsetInBar += q;
+
+    double phase = offsetInBar / q;
+    phase = std::isfinite(phase) ? juce::jlimit(0.0, 1.0, phase) : 0.0;
+
+    const int row = rowForBar(bar);
+    auto& cells = barView[static_cast<size_t>(row)];
+
+    if (!barViewRowValid.load(relaxed) || bar != barViewRowBar.load(relaxed))
+    {
+        for (auto& cell : cells)
+            cell.store(0.0f, relaxed);
+
+        barViewLastCell.store(-1, relaxed);
+        barViewRowBar.store(bar, relaxed);
+        barViewRowValid.store(true, relaxed);
+    }
+
+    const int cell = juce::jlimit(0, barViewCells - 1, static_cast<int>(std::floor(phase * barViewCells)));
+    const int flat = row * barViewCells + cell;
+
+    // Each cell keeps the first value that reached it in this bar.
+    if (flat != barViewLastCell.load(relaxed))
+    {
+        cells[static_cast<size_t>(cell)].store(clampUnit(mono), relaxed);
+        barViewLastCell.store(flat, relaxed);
+    }
+
+    barPhase.store(static_cast<float>(phase), relaxed);
+    quarterNotesPerBar.store(toFloatSaturated(q), relaxed);
+    barIndex.store(bar, relaxed);
+}
+
+void EngineDisplayState::clearBarView() noexcept
+{
+    for (auto& row : barView)
+        for (auto& cell : row)
+            cell.store(0.0f, relaxed);
+
+    barPhase.store(0.0f, relaxed);
+    quarterNotesPerBar.store(4.0f, relaxed);
+    barIndex.store(0, relaxed);
+    barViewLastCell.store(-1, relaxed);
+    barViewRowBar.store(0, relaxed);
+    barViewRowValid.store(false, relaxed);
+}
+
+void EngineDisplayState::setPlayheadPosition(float position) noexcept
+{
+    playheadPosition.store(std::isfinite(position) ? juce::jlimit(0.0f, 1.0f, position) : 0.0f, relaxed);
+}
+
+void EngineDisplayState::setHostBpm(double bpm) noexcept
+{
+    hostBpm.store(toFloatSaturated(bpm), relaxed);
+}
+
+float EngineDisplayState::getScopeSample(int index) const noexcept
+{
+    const int slot = (juce::jlimit(0, scopeSize - 1, index) + scopeWriteIndex.load(relaxed)) % scopeSize;
+    return scopeRing[static_cast<size_t>(slot)].load(relaxed);
+}
+
+float EngineDisplayState::getBarViewCell(int row, int cell) const noexcept
+{
+    const auto r = static_cast<size_t>(juce::jlimit(0, barViewRows - 1, row));
+    const auto c = static_cast<size_t>(juce::jlimit(0, barViewCells - 1, cell));
+    return barView[r][c].load(relaxed);
+}
+
+int EngineDisplayState::rowForBar(juce::int64 bar) noexcept
+{
+    const auto row = static_cast<int>(bar % barViewRows);
+    return row < 0 ? row + barViewRows : row;
+}

@@ -1,0 +1,531 @@
+#include "EngineDisplayState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int scopeSize = EngineDisplayState::scopeSize;
+constexpr int cells = EngineDisplayState::barViewCells;
+constexpr int rows = EngineDisplayState::barViewRows;
+
+// 49 KB of atomics: keep it off the test's stack.
+std::unique_ptr<EngineDisplayState> makeState(double sampleRate)
+{
+    auto state = std::make_unique<EngineDisplayState>();
+    state->prepare(sampleRate);
+    return state;
+}
+
+TransportSnapshot playingAt(double ppq, double quarterNotesPerBar = 4.0, double bpm = 120.0)
+{
+    TransportSnapshot snapshot;
+    snapshot.bpm = bpm;
+    snapshot.ppqPosition = ppq;
+    snapshot.quarterNotesPerBar = quarterNotesPerBar;
+    snapshot.hasInfo = true;
+    snapshot.ppqValid = true;
+    snapshot.isPlaying = true;
+    return snapshot;
+}
+
+int countWrittenCells(const EngineDisplayState& state)
+{
+    int written = 0;
+    for (int row = 0; row < rows; ++row)
+        for (int cell = 0; cell < cells; ++cell)
+            if (state.getBarViewCell(row, cell) != 0.0f)
+                ++written;
+    return written;
+}
+
+// Distinct, non-zero, in range: shows which sample a slot came from.
+float rampCoded(int n)
+{
+    return static_cast<float>(1 + n % 997) / 1000.0f;
+}
+} // namespace
+
+TEST(EngineDisplayState, ConstructedWithTheDocumentedRestingValues)
+{
+    EngineDisplayState state;
+
+    EXPECT_EQ(state.getScopeDecimation(), 128);
+    EXPECT_EQ(state.getBarViewDecimation(), 64);
+    EXPECT_EQ(state.getScopeWriteIndex(), 0);
+    EXPECT_EQ(state.getPlayheadPosition(), 0.0f);
+    EXPECT_EQ(state.getWarpSpeed(), 1.0f);
+    EXPECT_EQ(state.getWarpReserveMs(), 0.0f);
+    EXPECT_EQ(state.getHostBpm(), 120.0f);
+    EXPECT_FALSE(state.getHostIsPlaying());
+    EXPECT_EQ(state.getBarPhase(), 0.0f);
+    EXPECT_EQ(state.getQuarterNotesPerBar(), 4.0f);
+    EXPECT_EQ(state.getBarIndex(), 0);
+    for (int i = 0; i < scopeSize; ++i)
+        EXPECT_EQ(state.getScopeSample(i), 0.0f);
+    EXPECT_EQ(countWrittenCells(state), 0);
+}
+
+TEST(EngineDisplayState, DecimationFollowsTheSampleRate)
+{
+    struct Case
+    {
+        double sampleRate;
+        int scope;   // max(1, round(rate / 180))
+        int barView; // max(1, round(rate / 750))
+    };
+    const Case cases[] = {
+        {44100.0, 245, 59},
+        {48000.0, 267, 64},
+        {88200.0, 490, 118},
+        {96000.0, 533, 128},
+        {192000.0, 1067, 256},
+        {22050.0, 123, 29}, // 122.5 rounds half away from zero
+        {100.0, 1, 1},
+        {1.5, 1, 1}, // a tiny rate still updates on every sample
+        {0.0, 245, 59},
+        {-48000.0, 245, 59},
+        {1.0, 245, 59}, // unusable rates count as 44100
+        {std::numeric_limits<double>::quiet_NaN(), 245, 59},
+        {std::numeric_limits<double>::infinity(), 245, 59},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sampleRate);
+        auto state = makeState(c.sampleRate);
+        EXPECT_EQ(state->getScopeDecimation(), c.scope);
+        EXPECT_EQ(state->getBarViewDecimation(), c.barView);
+
+        // Every scope-th sample lands in the ring: the ring holds samples scope, 2 * scope, 3 * scope.
+        for (int n = 1; n <= 3 * c.scope; ++n)
+        {
+            state->pushScopeSample(rampCoded(n));
+            EXPECT_EQ(state->getScopeWriteIndex(), n / c.scope) << "after sample " << n;
+        }
+        EXPECT_EQ(state->getScopeSample(scopeSize - 1), rampCoded(3 * c.scope));
+        EXPECT_EQ(state->getScopeSample(scopeSize - 2), rampCoded(2 * c.scope));
+        EXPECT_EQ(state->getScopeSample(scopeSize - 3), rampCoded(c.scope));
+        EXPECT_EQ(state->getScopeSample(scopeSize - 4), 0.0f);
+    }
+}
+
+TEST(EngineDisplayState, AbsurdSampleRateGivesABoundedDecimation)
+{
+    auto state = makeState(1.0e300);
+
+    EXPECT_GE(state->getScopeDecimation(), 1);
+    EXPECT_GE(state->getBarViewDecimation(), 1);
+    state->pushScopeSample(0.5f);
+    EXPECT_EQ(state->getScopeWriteIndex(), 0);
+}
+
+TEST(EngineDisplayState, ScopeRingWrapsAndReadsOldestFirst)
+{
+    auto state = makeState(180.0); // one scope value per sample
+    ASSERT_EQ(state->getScopeDecimation(), 1);
+
+    const int pushed = scopeSize + 10;
+    for (int n = 0; n < pushed; ++n)
+        state->pushScopeSample(rampCoded(n));
+
+    EXPECT_EQ(state->getScopeWriteIndex(), 10);
+
+    struct Case
+    {
+        int index;
+        int sample; // which pushed sample the index shows
+    };
+    const Case cases[] = {
+        {0, 10}, // the oldest surviving value
+        {1, 11},
+        {scopeSize - 1, pushed - 1}, // the newest
+        {-5, 10},                    // below the range: oldest
+        {1000, pushed - 1},          // above the range: newest
+        {std::numeric_limits<int>::min(), 10},
+        {std::numeric_limits<int>::max(), pushed - 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(state->getScopeSample(c.index), rampCoded(c.sample)) << "index " << c.index;
+}
+
+TEST(EngineDisplayState, ScopeValuesAreClampedAndNonFiniteInputIsSilence)
+{
+    struct Case
+    {
+        float input;
+        float stored;
+    };
+    const Case cases[] = {
+        {0.25f, 0.25f},
+        {-0.75f, -0.75f},
+        {1.5f, 1.0f},
+        {-3.0f, -1.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {std::numeric_limits<float>::infinity(), 0.0f},
+        {-std::numeric_limits<float>::infinity(), 0.0f},
+    };
+
+    auto state = makeState(180.0);
+    for (const auto& c : cases)
+    {
+        state->pushScopeSample(c.input);
+        EXPECT_EQ(state->getScopeSample(scopeSize - 1), c.stored) << "input " << c.input;
+    }
+}
+
+TEST(EngineDisplayState, BarViewPlacesEachUpdateByBarAndPhase)
+{
+    // 48 kHz at 120 bpm: 2 quarter notes per second, so 24000 samples are one quarter note.
+    struct Case
+    {
+        const char* name;
+        TransportSnapshot snapshot;
+        int offset;
+        juce::int64 historyWriteCount;
+        juce::int64 bar;
+        int row;
+        float phase;
+        int cell;
+        float quarterNotesPerBar;
+    };
+    auto withoutPosition = [](TransportSnapshot s)
+    {
+        s.ppqValid = false;
+        return s;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    const Case cases[] = {
+        {"middle of bar 2", playingAt(10.0), 0, 0, 2, 2, 0.5f, 192, 4.0f},
+        {"just before zero", playingAt(-0.5), 0, 0, -1, 31, 0.875f, 336, 4.0f},
+        {"bar -33 wraps to row 31", playingAt(-129.0), 0, 0, -33, 31, 0.75f, 288, 4.0f},
+        {"bar 32 reuses row 0", playingAt(130.0), 0, 0, 32, 0, 0.5f, 192, 4.0f},
+        {"6/8 bar of 3 quarter notes", playingAt(7.5, 3.0), 0, 0, 2, 2, 0.5f, 192, 3.0f},
+        {"offset in the block adds time", playingAt(0.0), 24000, 0, 0, 0, 0.25f, 96, 4.0f},
+        {"negative offset counts as 0", playingAt(1.0), -500, 0, 0, 0, 0.25f, 96, 4.0f},
+        {"bar shorter than 0.25 counts as 0.25", playingAt(1.0, 0.1), 0, 0, 4, 4, 0.0f, 0, 0.25f},
+        {"zero tempo counts as 120", playingAt(0.0, 4.0, 0.0), 24000, 0, 0, 0, 0.25f, 96, 4.0f},
+        {"NaN tempo counts as 120", playingAt(0.0, 4.0, nan), 24000, 0, 0, 0, 0.25f, 96, 4.0f},
+        {"faster tempo moves further", playingAt(0.0, 4.0, 240.0), 24000, 0, 0, 0, 0.5f, 192, 4.0f},
+        // Without a host position the recorded samples stand in: 48000 frames before this one = 2 quarter notes.
+        {"no position uses the history count", withoutPosition(playingAt(99.0)), 7, 48001, 0, 0, 0.5f, 192, 4.0f},
+        {"NaN position uses the history count", playingAt(nan), 7, 48001, 0, 0, 0.5f, 192, 4.0f},
+        {"empty history counts as 0", withoutPosition(playingAt(99.0)), 0, 0, 0, 0, 0.0f, 0, 4.0f},
+        {"negative history count counts as 0", withoutPosition(playingAt(99.0)), 0,
+         std::numeric_limits<juce::int64>::min(), 0, 0, 0.0f, 0, 4.0f},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto state = makeState(48000.0);
+        state->writeBarView(-0.5f, c.snapshot, c.offset, c.historyWriteCount);
+
+        EXPECT_EQ(state->getBarIndex(), c.bar);
+        EXPECT_FLOAT_EQ(state->getBarPhase(), c.phase);
+        EXPECT_EQ(state->getQuarterNotesPerBar(), c.quarterNotesPerBar);
+        EXPECT_EQ(EngineDisplayState::rowForBar(c.bar), c.row);
+        EXPECT_EQ(state->getBarViewCell(c.row, c.cell), -0.5f);
+        EXPECT_EQ(countWrittenCells(*state), 1);
+    }
+}
+
+TEST(EngineDisplayState, BarViewStoresClampedValuesAndNonFiniteAsZero)
+{
+    struct Case
+    {
+        float mono;
+        float stored;
+    };
+    const Case cases[] = {
+        {0.3f, 0.3f},
+        {2.0f, 1.0f},
+        {-2.0f, -1.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {std::numeric_limits<float>::infinity(), 0.0f},
+    };
+
+    auto state = makeState(48000.0);
+    int cell = 0;
+    for (const auto& c : cases)
+    {
+        // One cell per case, aimed at the cell's middle: a quarter note is 96 cells of a 4/4 bar.
+        state->writeBarView(c.mono, playingAt((cell + 0.5) / 96.0), 0, 0);
+        EXPECT_EQ(state->getBarViewCell(0, cell), c.stored) << "mono " << c.mono;
+        EXPECT_FLOAT_EQ(state->getBarPhase(), (static_cast<float>(cell) + 0.5f) / 384.0f)
+            << "a silenced value still updates";
+        ++cell;
+    }
+}
+
+TEST(EngineDisplayState, StoppedHostLeavesTheBarViewAlone)
+{
+    auto state = makeState(48000.0);
+    state->writeBarView(0.5f, playingAt(10.0), 0, 0);
+
+    auto stopped = playingAt(13.0);
+    stopped.isPlaying = false;
+    for (int i = 0; i < 1000; ++i)
+        state->pushBarViewSample(0.9f, stopped, i, 0);
+    state->pushScopeSample(0.5f);
+
+    EXPECT_EQ(state->getBarIndex(), 2);
+    EXPECT_FLOAT_EQ(state->getBarPhase(), 0.5f);
+    EXPECT_EQ(state->getBarViewCell(2, 192), 0.5f);
+    EXPECT_EQ(state->getBarViewCell(3, 96), 0.0f);
+    EXPECT_EQ(countWrittenCells(*state), 1);
+}
+
+TEST(EngineDisplayState, EachCellKeepsTheFirstValueOfItsBar)
+{
+    // A host playing in 4/4 at 48 kHz, in blocks of 512 with the position of each block's first
+    // sample. Updates fall on every 64th sample (the 64th, 128th, ...); sample n lies
+    // start + n * bpm / (60 * 48000) quarter notes in. The start sits a fraction of a cell past
+    // the bar line so that no update falls exactly on a cell boundary.
+    struct Case
+    {
+        double bpm;
+        bool everyCellWritten;
+    };
+    const Case cases[] = {
+        {240.0, true},  // 750 updates for 384 cells
+        {60.0, true},   // 3000 updates: most cells are reached several times
+        {480.0, false}, // 375 updates: some cells stay empty
+    };
+    const double start = 0.123456789 * 4.0 / cells;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bpm);
+        auto state = makeState(48000.0);
+        ASSERT_EQ(state->getBarViewDecimation(), 64);
+
+        const auto quarterNoteAt = [&](int n) { return start + n * c.bpm / (60.0 * 48000.0); };
+        const int total = static_cast<int>(4.0 * 60.0 * 48000.0 / c.bpm) - 64; // stays inside bar 0
+        std::vector<float> expected(cells, 0.0f);
+
+        for (int blockStart = 0; blockStart < total; blockStart += 512)
+        {
+            const auto snapshot = playingAt(quarterNoteAt(blockStart), 4.0, c.bpm);
+            for (int offset = 0; offset < 512 && blockStart + offset < total; ++offset)
+            {
+                const int n = blockStart + offset;
+                if ((n + 1) % 64 == 0)
+                {
+                    const auto cell = static_cast<size_t>(std::floor(quarterNoteAt(n) / 4.0 * cells));
+                    if (expected[cell] == 0.0f)
+                        expected[cell] = rampCoded(n);
+                }
+                state->pushBarViewSample(rampCoded(n), snapshot, offset, n + 1);
+            }
+        }
+
+        int written = 0;
+        for (int cell = 0; cell < cells; ++cell)
+        {
+            EXPECT_EQ(state->getBarViewCell(0, cell), expected[static_cast<size_t>(cell)]) << "cell " << cell;
+            written += state->getBarViewCell(0, cell) != 0.0f ? 1 : 0;
+        }
+        if (c.everyCellWritten)
+            EXPECT_EQ(written, cells);
+        else
+            EXPECT_LT(written, cells);
+        EXPECT_EQ(state->getBarIndex(), 0);
+    }
+}
+
+TEST(EngineDisplayState, ANewBarClearsOnlyItsOwnRow)
+{
+    auto state = makeState(48000.0);
+
+    state->writeBarView(0.1f, playingAt(0.0), 0, 0); // bar 0, cell 0
+    state->writeBarView(0.2f, playingAt(2.0), 0, 0); // bar 0, cell 192
+    state->writeBarView(0.3f, playingAt(5.0), 0, 0); // bar 1, cell 96: row 0 stays
+    EXPECT_EQ(state->getBarViewCell(0, 0), 0.1f);
+    EXPECT_EQ(state->getBarViewCell(0, 192), 0.2f);
+    EXPECT_EQ(state->getBarViewCell(1, 96), 0.3f);
+
+    state->writeBarView(0.4f, playingAt(130.0), 0, 0); // bar 32 starts in row 0: its old bar goes
+    EXPECT_EQ(state->getBarViewCell(0, 0), 0.0f);
+    EXPECT_EQ(state->getBarViewCell(0, 192), 0.4f);
+    EXPECT_EQ(state->getBarViewCell(1, 96), 0.3f);
+
+    state->writeBarView(0.5f, playingAt(5.0), 0, 0); // back to bar 1 (a host loop): a new pass of that bar
+    EXPECT_EQ(state->getBarViewCell(1, 96), 0.5f);
+    EXPECT_EQ(state->getBarViewCell(0, 192), 0.4f);
+    EXPECT_EQ(countWrittenCells(*state), 2);
+}
+
+TEST(EngineDisplayState, ClearingOnRestartEmptiesTheBarViewAndForgetsTheLastCell)
+{
+    auto state = makeState(48000.0);
+    for (int n = 0; n < 400; ++n)
+        state->writeBarView(0.25f, playingAt(n * 0.1, 3.0), 0, 0); // bars 0 to 13 of 3/4
+    state->writeBarView(0.75f, playingAt(2.0), 0, 0);
+    ASSERT_GT(countWrittenCells(*state), 0);
+
+    state->clearBarView();
+
+    EXPECT_EQ(countWrittenCells(*state), 0);
+    EXPECT_EQ(state->getBarPhase(), 0.0f);
+    EXPECT_EQ(state->getQuarterNotesPerBar(), 4.0f);
+    EXPECT_EQ(state->getBarIndex(), 0);
+
+    // The restarted transport lands on the very bar and cell written last: a clear that kept its
+    // note of the row and cell it was filling would skip this write.
+    state->writeBarView(-0.75f, playingAt(2.0), 0, 0);
+    EXPECT_EQ(state->getBarViewCell(0, 192), -0.75f);
+    EXPECT_EQ(countWrittenCells(*state), 1);
+}
+
+TEST(EngineDisplayState, ClearingTheBarViewLeavesTheScope)
+{
+    auto state = makeState(180.0);
+    state->pushScopeSample(0.5f);
+    state->pushScopeSample(-0.5f);
+
+    state->clearBarView();
+
+    EXPECT_EQ(state->getScopeWriteIndex(), 2);
+    EXPECT_EQ(state->getScopeSample(scopeSize - 2), 0.5f);
+    EXPECT_EQ(state->getScopeSample(scopeSize - 1), -0.5f);
+}
+
+TEST(EngineDisplayState, PrepareRestartsScopeCountersBarViewAndWarp)
+{
+    auto state = makeState(48000.0);
+    for (int n = 0; n < 267 * 5 + 200; ++n) // five values, and a scope count of 200 under way
+        state->pushScopeSample(0.5f);
+    for (int n = 0; n < 50; ++n) // a bar-view count of 50 under way
+        state->pushBarViewSample(0.5f, playingAt(1.0), n, 0);
+    state->writeBarView(0.5f, playingAt(10.0), 0, 0);
+    state->setWarpSpeed(1.3f);
+    state->setWarpReserveMs(420.0f);
+    state->setHostBpm(96.0);
+    state->setHostIsPlaying(true);
+
+    state->prepare(48000.0);
+
+    EXPECT_EQ(state->getScopeWriteIndex(), 0);
+    for (int i = 0; i < scopeSize; ++i)
+        ASSERT_EQ(state->getScopeSample(i), 0.0f) << i;
+    EXPECT_EQ(countWrittenCells(*state), 0);
+    EXPECT_EQ(state->getBarIndex(), 0);
+    EXPECT_EQ(state->getBarPhase(), 0.0f);
+    EXPECT_EQ(state->getWarpSpeed(), 1.0f);
+    EXPECT_EQ(state->getWarpReserveMs(), 0.0f);
+    // The host's tempo and playing flag belong to the next block, not to prepare.
+    EXPECT_EQ(state->getHostBpm(), 96.0f);
+    EXPECT_TRUE(state->getHostIsPlaying());
+
+    // Both counts start from zero again: full decimations pass before the next values.
+    for (int n = 0; n < 266; ++n)
+        state->pushScopeSample(0.5f);
+    EXPECT_EQ(state->getScopeWriteIndex(), 0);
+    state->pushScopeSample(0.5f);
+    EXPECT_EQ(state->getScopeWriteIndex(), 1);
+
+    for (int n = 0; n < 63; ++n)
+        state->pushBarViewSample(0.5f, playingAt(1.0), n, 0);
+    EXPECT_EQ(countWrittenCells(*state), 0);
+    state->pushBarViewSample(0.5f, playingAt(1.0), 63, 0);
+    EXPECT_EQ(countWrittenCells(*state), 1);
+}
+
+TEST(EngineDisplayState, UnusablePositionsOrBarLengthsSkipTheUpdate)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        TransportSnapshot snapshot;
+        int offset;
+        juce::int64 historyWriteCount;
+    };
+    auto withoutPosition = [](TransportSnapshot s)
+    {
+        s.ppqValid = false;
+        return s;
+    };
+    const Case cases[] = {
+        {"NaN bar length", playingAt(10.0, nan), 0, 0},
+        {"infinite bar length", playingAt(10.0, inf), 0, 0},
+        {"bar beyond int64", playingAt(1.0e300), 0, 0},
+        {"bar below int64", playingAt(-1.0e300), 0, 0},
+        {"bar just past int64", playingAt(4.0 * 9223372036854775808.0), 0, 0},
+        {"huge tempo overflows the position", playingAt(0.0, 4.0, 1.0e308), std::numeric_limits<int>::max(), 0},
+        {"huge tempo without a position", withoutPosition(playingAt(0.0, 4.0, 1.0e308)), 0,
+         std::numeric_limits<juce::int64>::max()},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto state = makeState(48000.0);
+        state->writeBarView(0.5f, playingAt(10.0, 3.0), 0, 0); // bar 3 of 3/4, phase 1/3, cell 128
+
+        state->writeBarView(0.9f, c.snapshot, c.offset, c.historyWriteCount);
+
+        EXPECT_EQ(state->getBarIndex(), 3);
+        EXPECT_FLOAT_EQ(state->getBarPhase(), 1.0f / 3.0f);
+        EXPECT_EQ(state->getQuarterNotesPerBar(), 3.0f);
+        EXPECT_EQ(state->getBarViewCell(3, 128), 0.5f);
+        EXPECT_EQ(countWrittenCells(*state), 1);
+    }
+}
+
+TEST(EngineDisplayState, LastBarsOfInt64StillMapToARow)
+{
+    // The largest bar numbers a double can reach below 2^63 are usable and stay in range.
+    auto state = makeState(48000.0);
+    const double bar = 9223372036854774784.0; // the largest double below 2^63
+    state->writeBarView(0.5f, playingAt(bar * 4.0), 0, 0);
+
+    EXPECT_EQ(state->getBarIndex(), static_cast<juce::int64>(bar));
+    EXPECT_EQ(countWrittenCells(*state), 1);
+    EXPECT_EQ(state->getBarViewCell(EngineDisplayState::rowForBar(state->getBarIndex()), 0), 0.5f);
+}
+
+TEST(EngineDisplayState, PlayheadIsKeptInsideTheLoop)
+{
+    struct Case
+    {
+        float input;
+        float stored;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f},
+        {0.75f, 0.75f},
+        {1.0f, 1.0f},
+        {1.5f, 1.0f},
+        {-0.25f, 0.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {std::numeric_limits<float>::infinity(), 0.0f},
+        {-std::numeric_limits<float>::infinity(), 0.0f},
+    };
+
+    EngineDisplayState state;
+    for (const auto& c : cases)
+    {
+        state.setPlayheadPosition(0.5f);
+        state.setPlayheadPosition(c.input);
+        EXPECT_EQ(state.getPlayheadPosition(), c.stored) << "input " << c.input;
+    }
+}
+
+TEST(EngineDisplayState, HostTempoBeyondFloatRangeIsSaturated)
+{
+    EngineDisplayState state;
+
+    state.setHostBpm(96.5);
+    EXPECT_EQ(state.getHostBpm(), 96.5f);
+
+    state.setHostBpm(1.0e300);
+    EXPECT_EQ(state.getHostBpm(), std::numeric_limits<float>::max());
+}
