@@ -36,6 +36,14 @@ std::size_t AllocationCounter::liveBytes() noexcept
     return live.load();
 }
 
+
+// Sized forms replace the library's too, so every block is freed by the allocator that made it. They are
+// declared here when the compiler does not declare them itself (clang without -fsized-deallocation).
+#ifndef __cpp_sized_deallocation
+void operator delete(void* pointer, std::size_t) noexcept;
+void operator delete[](void* pointer, std::size_t) noexcept;
+#endif
+
 void* operator new(std::size_t size)
 {
     return allocate(size);

@@ -64,6 +64,16 @@ std::size_t ScopedAllocationCount::frees() const noexcept
     return freeCount;
 }
 
+
+// Sized forms replace the library's too, so every block is freed by the allocator that made it. They are
+// declared here when the compiler does not declare them itself (clang without -fsized-deallocation).
+#ifndef __cpp_sized_deallocation
+void operator delete(void* pointer, std::size_t) noexcept;
+void operator delete[](void* pointer, std::size_t) noexcept;
+void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept;
+void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept;
+#endif
+
 void* operator new(std::size_t size)
 {
     return allocate(size);
@@ -99,19 +109,19 @@ void operator delete[](void* pointer) noexcept
 {
     release(pointer);
 }
-void operator delete(void* pointer, std::size_t) noexcept
-{
-    release(pointer);
-}
-void operator delete[](void* pointer, std::size_t) noexcept
-{
-    release(pointer);
-}
 void operator delete(void* pointer, std::align_val_t) noexcept
 {
     release(pointer);
 }
 void operator delete[](void* pointer, std::align_val_t) noexcept
+{
+    release(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept
+{
+    release(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept
 {
     release(pointer);
 }

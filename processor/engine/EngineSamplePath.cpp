@@ -1,0 +1,460 @@
+#include "Engine.h"
+#include "EngineDisplayState.h"
+#include "EngineMath.h"
+
+using namespace EngineMath;
+
+namespace
+{
+// Counters that a held Engage could run for hours stop at the top instead of overflowing.
+inline void advance(int& counter) noexcept
+{
+    if (counter < INT32_MAX)
+        ++counter;
+}
+} // namespace
+
+Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y, int sampleIndex) noexcept
+{
+    if (!std::isfinite(x))
+        x = 0.0f;
+
+    if (!std::isfinite(y))
+        y = x;
+
+    // History first, so that every reader below already sees this sample.
+    if (historyCapacity > 1 && historyRing.getNumSamples() >= historyCapacity && historyRing.getNumChannels() >= 2)
+    {
+        const auto index = static_cast<int>(historyWriteCount % historyCapacity);
+        historyRing.setSample(0, index, x);
+        historyRing.setSample(1, index, y);
+        ++historyWriteCount;
+        historyValidCount = std::min(historyValidCount + 1, historyCapacity);
+    }
+
+    startTapeIfArmed(block, x, y);
+    startWarpIfDue(block);
+
+    const auto mono = (x + y) * 0.5f;
+    displayState.pushScopeSample(mono);
+    displayState.pushBarViewSample(mono, block.snapshot, sampleIndex, historyWriteCount);
+
+    int captureLength;
+
+    if (block.slowContinuous)
+    {
+        // A length change in continuous Slow waits for the division edge, then starts a new period.
+        if (pendingEffectLength > 0)
+        {
+            if (effectLengthCountdown <= 0)
+            {
+                effectLength = pendingEffectLength;
+                pendingEffectLength = 0;
+                effectLengthCountdown = -1;
+                recordPosition = 0;
+                loopLength = pendingLoopLength = 0;
+                pendingReady = false;
+                captureAligned = true;
+                loopReady = false;
+                readPosition = 0.0;
+                stepCounter = 0;
+            }
+            else
+            {
+                --effectLengthCountdown;
+            }
+        }
+
+        captureLength = std::max(16, effectLength);
+    }
+    else
+    {
+        captureLength = block.blockEffectLength;
+    }
+
+    const auto periodStart = captureAligned && recordPosition == 0;
+    const auto wasSlow = slowLiveActive || slowHistoryActive;
+    auto slowStarted = false;
+
+    if (block.slowContinuous && periodStart)
+    {
+        slowHistoryActive = false;
+        slowLiveActive = true;
+        slowLiveBufferIndex = recordIndex;
+        readPosition = 0.0;
+        stepCounter = 0;
+        slowStarted = true;
+    }
+    else if (block.repeatSubSlice && periodStart)
+    {
+        // Dry from the period start until the new slice is recorded.
+        repeatSliceActive = false;
+        repeatSliceBufferIndex = -1;
+        repeatSliceLength = 0;
+        readPosition = 0.0;
+        stepCounter = 0;
+        effectGateSmoother.setCurrentAndTargetValue(0.0f);
+    }
+
+    const auto pendingBefore = pendingReady;
+    const auto recordIndexBefore = recordIndex;
+    const auto recordPositionBefore = recordPosition;
+
+    if (captureLength > 0 && historyCapacity > 0)
+    {
+        if (recordPosition >= 0 && recordPosition < captureLength && recordPosition < historyCapacity)
+        {
+            auto& target = captureBuffers[static_cast<size_t>(recordIndex)];
+
+            if (recordPosition < target.getNumSamples() && target.getNumChannels() >= 2)
+            {
+                target.setSample(0, recordPosition, x);
+                target.setSample(1, recordPosition, y);
+            }
+        }
+
+        ++recordPosition;
+
+        if (recordPosition >= captureLength)
+            completeCapture();
+    }
+
+    const auto slowAvailable = (slowLiveActive && slowLiveBufferIndex == recordIndexBefore)
+                                   ? std::clamp(recordPositionBefore + 1, 1, captureLength)
+                                   : 0;
+
+    if (block.repeatSubSlice && captureAligned)
+    {
+        const auto sl = block.sliceLength < 8 ? 8 : std::min(block.sliceLength, captureLength);
+
+        if (recordPositionBefore == sl)
+        {
+            repeatSliceActive = true;
+            repeatSliceBufferIndex = recordIndexBefore;
+            repeatSliceLength = sl;
+            readPosition = 0.0;
+            stepCounter = 0;
+        }
+    }
+
+    // The first completed capture plays at once, without a crossfade; one completed on this very
+    // sample is taken on the next.
+    if (!block.slowContinuous && !block.repeatSubSlice && !block.tapeTriggered && block.mode != 5 && !loopReady &&
+        pendingBefore && pendingReady)
+    {
+        std::swap(playIndex, pendingIndex);
+        loopLength = pendingLoopLength;
+        loopReady = loopLength > 8;
+        pendingReady = false;
+        crossfadeLength = crossfadeRemaining = 0;
+        resetReadHead();
+    }
+
+    const auto smoothCurve = clamp01(smoothCurveSmoother.getNextValue());
+    const auto edgeFadeLength = std::clamp(
+        block.edgeFadeMin +
+            static_cast<int>(std::round(static_cast<float>(block.edgeFadeMax - block.edgeFadeMin) * smoothCurve)),
+        block.edgeFadeMin, block.edgeFadeMax);
+
+    if (slowStarted && wasSlow)
+    {
+        const auto v0 = std::max(4, roundToIntClamped(engineSampleRate * 0.0004, 0, INT32_MAX));
+        const auto v1 = std::max(v0, roundToIntClamped(engineSampleRate * 0.01, 0, INT32_MAX));
+        crossfadeLength = crossfadeRemaining =
+            v0 + static_cast<int>(std::round(static_cast<float>(v1 - v0) * smoothCurve));
+        crossfadeFromLeft = lastWetLeft;
+        crossfadeFromRight = lastWetRight;
+    }
+
+    const auto shape = shapeSmoother.getNextValue();
+    const auto warpDepth = warpDepthSmoother.getNextValue();
+    const auto warpRate = warpRateSmoother.getNextValue();
+    auto rate = rateSmoother.getNextValue();
+
+    if (block.slowContinuous)
+        rate = std::min(rate, 1.0f);
+
+    const auto waitReverse = block.mode == 1 && block.engaged && !loopReady;
+    const auto waitStutter = block.mode == 3 && block.engaged && !loopReady;
+
+    effectGateSmoother.setTargetValue(effectGateTarget(block, waitReverse, waitStutter));
+    const auto gate = effectGateSmoother.getNextValue();
+
+    Stereo wet{x, y};
+
+    if (block.mode == 5 && warpActive)
+    {
+        wet = runWarp(block, warpDepth, warpRate, gate);
+    }
+    else if (block.tapeTriggered && tapeActive)
+    {
+        wet = runTape(block, x, y, shape, gate);
+    }
+    else if (block.slowContinuous && slowHistoryActive)
+    {
+        wet = {readHistory(0, slowHistoryReadPosition), readHistory(1, slowHistoryReadPosition)};
+        slowHistoryReadPosition = std::min(static_cast<double>(std::max<int64>(0, historyWriteCount - 1)),
+                                           slowHistoryReadPosition + static_cast<double>(rate));
+        advance(stepCounter);
+        applyCrossfade(wet);
+        lastWetLeft = wet.left;
+        lastWetRight = wet.right;
+    }
+    else if (waitReverse || waitStutter)
+    {
+        // Silence before the first loop.
+        wet = {0.0f, 0.0f};
+        lastWetLeft = lastWetRight = 0.0f;
+    }
+    else if (block.slowContinuous && slowLiveActive && slowAvailable > 0)
+    {
+        wet = {readCaptureClamped(slowLiveBufferIndex, 0, readPosition, slowAvailable),
+               readCaptureClamped(slowLiveBufferIndex, 1, readPosition, slowAvailable)};
+        readPosition += static_cast<double>(rate);
+        advance(stepCounter);
+        applyCrossfade(wet);
+        lastWetLeft = wet.left;
+        lastWetRight = wet.right;
+    }
+    else if (block.repeatSubSlice && repeatSliceActive && repeatSliceBufferIndex >= 0 && repeatSliceLength > 8)
+    {
+        // No crossfade on this path: a running one stays pending.
+        const auto length = std::max(8, repeatSliceLength);
+        const auto fade = std::min(length / 4, edgeFadeLength);
+        wet = {readLoopWithEdgeFade(repeatSliceBufferIndex, 0, readPosition, 0, length, false, fade),
+               readLoopWithEdgeFade(repeatSliceBufferIndex, 1, readPosition, 0, length, false, fade)};
+        readPosition += 1.0;
+
+        if (readPosition >= length)
+            readPosition = wrapPosition(readPosition, length);
+
+        advance(stepCounter);
+        lastWetLeft = wet.left;
+        lastWetRight = wet.right;
+    }
+    else if (loopReady && !block.tapeTriggered && block.mode != 5 && !block.repeatSubSlice)
+    {
+        wet = runLoopPath(block, shape, rate, edgeFadeLength);
+    }
+
+    return mixAndOutput(block, x, y, wet, gate);
+}
+
+void Engine::applyCrossfade(Stereo& wet) noexcept
+{
+    if (crossfadeRemaining > 0 && crossfadeLength > 0)
+    {
+        const auto w =
+            smoothstep01(1.0f - static_cast<float>(crossfadeRemaining) / static_cast<float>(crossfadeLength));
+        wet.left = (wet.left - crossfadeFromLeft) * w + crossfadeFromLeft;
+        wet.right = (wet.right - crossfadeFromRight) * w + crossfadeFromRight;
+        --crossfadeRemaining;
+    }
+}
+
+Engine::Stereo Engine::runLoopPath(const BlockValues& block, float shape, float rate, int edgeFadeLength) noexcept
+{
+    Stereo wet{readSlice(0, block.mode, block.sliceLength, shape, edgeFadeLength),
+               readSlice(1, block.mode, block.sliceLength, shape, edgeFadeLength)};
+
+    switch (block.mode)
+    {
+    case 0:
+        readPosition += static_cast<double>(rate);
+        break;
+    case 2:
+    {
+        // The tape curve over one pass: "shape" bends it from an exponent of 0.45 to 3.6.
+        const auto p = clamp01(static_cast<float>(stepCounter) / static_cast<float>(std::max(1, loopLength - 1)));
+        const auto curve = std::pow(p, shape * 3.1499999f + 0.45f);
+        const auto speed = block.tapeStart ? curve * 0.975f + 0.025f : std::max(1.0f - curve, 0.004f);
+        readPosition = wrapPosition(readPosition + static_cast<double>(speed), loopLength);
+        break;
+    }
+    default:
+        readPosition += 1.0;
+        break;
+    }
+
+    advance(stepCounter);
+
+    auto passEnded = false;
+
+    if (block.mode == 0 || block.mode == 1)
+    {
+        if (readPosition >= loopLength)
+        {
+            readPosition = wrapPosition(readPosition, loopLength);
+            passEnded = true;
+        }
+    }
+    else if (block.mode == 3 || block.mode == 4)
+    {
+        const auto sl = block.sliceLength < 8 ? 8 : std::min(block.sliceLength, loopLength);
+
+        if (readPosition >= sl)
+            readPosition = wrapPosition(readPosition, sl);
+
+        passEnded = stepCounter >= loopLength;
+    }
+    else
+    {
+        passEnded = stepCounter >= loopLength;
+    }
+
+    applyCrossfade(wet);
+    lastWetLeft = wet.left;
+    lastWetRight = wet.right;
+
+    if (passEnded)
+    {
+        if (block.triggered && block.trigger)
+        {
+            // While Engage is held Stutter and Repeat keep restarting their slice; Slow and
+            // Reverse simply go round the same loop.
+            if (block.mode == 3 || block.mode == 4)
+            {
+                stepCounter = 0;
+                readPosition = 0.0;
+            }
+        }
+        else if (pendingReady)
+        {
+            swapCaptureBuffers();
+        }
+        else
+        {
+            resetReadHead();
+        }
+    }
+
+    return wet;
+}
+
+float Engine::readSlice(int channel, int mode, int sliceLength, float shape, int fadeLength) const noexcept
+{
+    juce::ignoreUnused(shape); // only the Stop curve in the caller uses it
+
+    if (!loopReady || loopLength <= 8)
+        return 0.0f;
+
+    const auto s = sliceLength < 8 ? 8 : std::min(sliceLength, loopLength);
+    float value;
+
+    switch (mode)
+    {
+    case 0:
+    {
+        const auto rateNow = std::clamp(rateSmoother.getCurrentValue(), 0.05f, 4.0f);
+        const auto fade = std::max(2, static_cast<int>(std::round(static_cast<float>(fadeLength) * rateNow)));
+        value = readLoopWithEdgeFade(playIndex, channel, readPosition, 0, loopLength, false, fade);
+        break;
+    }
+    case 1:
+        value = readLoopWithEdgeFade(playIndex, channel, readPosition, 0, loopLength, true, fadeLength);
+        break;
+    case 3:
+        value = readLoopWithEdgeFade(playIndex, channel, readPosition, std::max(0, loopLength - s), s, false,
+                                     std::min(s / 4, fadeLength));
+        break;
+    case 4:
+        value = readLoopWithEdgeFade(playIndex, channel, readPosition, 0, s, false, std::min(s / 4, fadeLength));
+        break;
+    default:
+        value = readLoopWithEdgeFade(playIndex, channel, readPosition, 0, loopLength, false, fadeLength);
+        break;
+    }
+
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+float Engine::readLoopWithEdgeFade(int bufferIndex, int channel, double position, int start, int length, bool reversed,
+                                   int fadeLength) const noexcept
+{
+    if (length <= 1)
+        return 0.0f;
+
+    const auto g = wrapPosition(position, length);
+    const auto v = readCaptureWrapped(bufferIndex, channel, reversed ? (length - 1) - g : g, start, length);
+
+    if (fadeLength < 0)
+        return v;
+
+    const auto h = std::min(fadeLength, length / 4);
+
+    if (h <= 1)
+        return v;
+
+    // The fades use the unreversed position, so a reversed loop fades at both ends too.
+    if (g < h)
+        return v * smoothstep01(static_cast<float>(g / h));
+
+    if (g > length - h)
+        return v * smoothstep01(static_cast<float>((length - g) / h));
+
+    return v;
+}
+
+float Engine::readCaptureWrapped(int bufferIndex, int channel, double position, int start, int length) const noexcept
+{
+    if (length <= 1 || bufferIndex < 0 || bufferIndex > 2)
+        return 0.0f;
+
+    const auto& buffer = captureBuffers[static_cast<size_t>(bufferIndex)];
+    const auto frames = buffer.getNumSamples();
+
+    if (buffer.getNumChannels() <= 0 || frames <= 1 || start < 0 || start >= frames)
+        return 0.0f;
+
+    const auto n = std::min(frames - start, length);
+
+    if (n <= 1)
+        return 0.0f;
+
+    const auto x = std::isfinite(position) ? wrapPosition(position, n) : 0.0;
+    const auto i = static_cast<int>(std::floor(x));
+    const auto* data = buffer.getReadPointer(std::clamp(channel, 0, buffer.getNumChannels() - 1)) + start;
+
+    return catmullRom(data[wrapIndex(i - 1, n)], data[wrapIndex(i, n)], data[wrapIndex(i + 1, n)],
+                      data[wrapIndex(i + 2, n)], static_cast<float>(x - i));
+}
+
+float Engine::readCaptureClamped(int bufferIndex, int channel, double position, int available) const noexcept
+{
+    if (available <= 0 || bufferIndex < 0 || bufferIndex > 2)
+        return 0.0f;
+
+    const auto& buffer = captureBuffers[static_cast<size_t>(bufferIndex)];
+    const auto frames = buffer.getNumSamples();
+
+    if (frames <= 0 || buffer.getNumChannels() <= 0)
+        return 0.0f;
+
+    const auto last = std::min(frames, available) - 1;
+    const auto e = std::isfinite(position) ? std::clamp(position, 0.0, static_cast<double>(last)) : 0.0;
+    const auto i = std::clamp(static_cast<int>(std::floor(e)), 0, last);
+    const auto* data = buffer.getReadPointer(std::clamp(channel, 0, buffer.getNumChannels() - 1));
+
+    const auto value = catmullRom(data[std::max(i - 1, 0)], data[i], data[std::min(i + 1, last)],
+                                  data[std::min(i + 2, last)], static_cast<float>(e - i));
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+float Engine::readHistory(int channel, double position) const noexcept
+{
+    if (historyCapacity <= 1 || historyValidCount <= 0 || historyRing.getNumSamples() < historyCapacity ||
+        historyRing.getNumChannels() <= 0)
+        return 0.0f;
+
+    const auto newest = historyWriteCount - 1;
+    const auto oldest = historyWriteCount - historyValidCount;
+    const auto d = std::isfinite(position)
+                       ? std::clamp(position, static_cast<double>(oldest), static_cast<double>(newest))
+                       : static_cast<double>(newest);
+    const auto i = static_cast<int64>(std::floor(d));
+    const auto* data = historyRing.getReadPointer(std::clamp(channel, 0, historyRing.getNumChannels() - 1));
+
+    const auto a = data[i % historyCapacity];
+    const auto b = data[std::min(i + 1, newest) % historyCapacity];
+    return (b - a) * static_cast<float>(d - static_cast<double>(i)) + a;
+}
