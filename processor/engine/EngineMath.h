@@ -215,6 +215,50 @@ inline bool distanceExceeds(juce::int64 a, juce::int64 b, juce::int64 threshold)
     return (difference < 0 ? -difference : difference) > threshold;
 }
 
+// Double-precision sine for the small arguments of the Warp oscillators (|x| below a few thousand),
+// within two units in the last place of std::sin but several times cheaper: one reduction by pi/2 in
+// two parts, then the classic minimax polynomials for sine and cosine on [-pi/4, pi/4].
+inline double sineSmall(double x) noexcept
+{
+    if (!(std::abs(x) < 4096.0)) // also NaN and infinity
+        return std::sin(x);
+
+    constexpr double twoOverPi = 6.36619772367581382433e-01;
+    constexpr double halfPiHigh = 1.57079632673412561417e+00; // first 33 bits of pi/2: k * halfPiHigh is exact
+    constexpr double halfPiLow = 6.07710050650619224932e-11;
+    constexpr double roundingShift = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
+
+    const auto k = (x * twoOverPi + roundingShift) - roundingShift;
+    const auto r = (x - k * halfPiHigh) - k * halfPiLow;
+    const auto z = r * r;
+
+    double value;
+
+    if ((static_cast<int>(k) & 1) == 0)
+    {
+        value = r + r * z *
+                        (-1.66666666666666324348e-01 +
+                         z * (8.33333333332248946124e-03 +
+                              z * (-1.98412698298579493134e-04 +
+                                   z * (2.75573137070700676789e-06 +
+                                        z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)))));
+    }
+    else
+    {
+        const auto tail = z * z *
+                          (4.16666666666666019037e-02 +
+                           z * (-1.38888888888741095749e-03 +
+                                z * (2.48015872894767294178e-05 +
+                                     z * (-2.75573143513906633035e-07 +
+                                          z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
+        const auto half = 0.5 * z;
+        const auto w = 1.0 - half;
+        value = w + (((1.0 - w) - half) + tail);
+    }
+
+    return (static_cast<int>(k) & 2) == 0 ? value : -value;
+}
+
 // Four-point Catmull-Rom cubic between p1 (t = 0) and p2 (t = 1), in single precision.
 inline float catmullRom(float p0, float p1, float p2, float p3, float t) noexcept
 {

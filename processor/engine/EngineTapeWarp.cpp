@@ -138,8 +138,8 @@ Engine::Stereo Engine::runWarp(const BlockValues& block, float warpDepth, float 
     if (warpPhase2 >= twoPi)
         warpPhase2 -= twoPi;
 
-    const auto s1 = std::sin(warpPhase1);
-    const auto s2 = std::sin(s1 * 0.55 + warpPhase2);
+    const auto s1 = sineSmall(warpPhase1);
+    const auto s2 = sineSmall(s1 * 0.55 + warpPhase2);
     const auto modulation = static_cast<double>(warpRandomValue) * 0.58 + s1 * 0.3 + s2 * 0.12;
 
     const auto ramp = static_cast<double>(

@@ -147,3 +147,70 @@ TEST(EngineMath, CubicPassesThroughItsTapsAndReproducesLines)
     for (const auto t : {0.125f, 0.5f, 0.75f})
         EXPECT_FLOAT_EQ(catmullRom(10.0f, 11.0f, 12.0f, 13.0f, t), 11.0f + t);
 }
+
+// The fast paths must give fmod's and %'s answer exactly, on both sides of every edge.
+TEST(EngineMath, WrapFastPathsMatchTheDivisionExactly)
+{
+    const double lengths[] = {1.0, 7.0, 0.3, 4800.0, 1.0e-300, 882.5};
+
+    for (const auto length : lengths)
+    {
+        const double positions[] = {0.0,
+                                    -0.0,
+                                    length,
+                                    -length,
+                                    2.0 * length,
+                                    -2.0 * length,
+                                    length * 0.5,
+                                    length * 1.999,
+                                    length * -0.5,
+                                    length * 3.25,
+                                    std::nextafter(length, 0.0),
+                                    std::nextafter(2.0 * length, 0.0),
+                                    1.0e12,
+                                    -1.0e12};
+
+        for (const auto position : positions)
+        {
+            auto expected = std::fmod(position, length);
+
+            if (expected < 0.0)
+                expected += length;
+
+            const auto actual = wrapPosition(position, length);
+            EXPECT_EQ(actual, expected) << position << " in " << length;
+            EXPECT_EQ(std::signbit(actual), std::signbit(expected)) << position << " in " << length;
+        }
+    }
+
+    for (const auto length : {1, 2, 7, 4096, std::numeric_limits<int>::max()})
+        for (const auto index : {0, 1, -1, length - 1, length, -length, std::numeric_limits<int>::min(),
+                                 std::numeric_limits<int>::max(), 12345, -12345})
+        {
+            auto expected = index % length;
+
+            if (expected < 0)
+                expected += length;
+
+            EXPECT_EQ(wrapIndex(index, length), expected) << index << " in " << length;
+        }
+}
+
+// The Warp oscillators' sine: the same value as the library's up to double rounding, over the whole
+// range their arguments take and well beyond.
+TEST(EngineMath, SmallSineAgreesWithTheLibraryToDoubleRounding)
+{
+    for (int i = -200000; i <= 200000; ++i)
+    {
+        const auto x = i * 5.0e-5 + i * 1.0e-9; // -10 ... 10, off any round grid
+        ASSERT_NEAR(sineSmall(x), std::sin(x), 4.0e-16) << x;
+    }
+
+    const auto pi = juce::MathConstants<double>::pi;
+
+    for (const auto x : {0.0, pi, -pi, 0.5 * pi, 1.5 * pi, 2.0 * pi, 1000.0, -4095.9})
+        EXPECT_NEAR(sineSmall(x), std::sin(x), 1.0e-15) << x;
+
+    EXPECT_EQ(sineSmall(1.0e6), std::sin(1.0e6)) << "large arguments go to the library";
+    EXPECT_TRUE(std::isnan(sineSmall(std::numeric_limits<double>::quiet_NaN())));
+}
