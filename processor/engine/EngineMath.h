@@ -215,6 +215,19 @@ inline bool distanceExceeds(juce::int64 a, juce::int64 b, juce::int64 threshold)
     return (difference < 0 ? -difference : difference) > threshold;
 }
 
+// std::round for the fade lengths worked out per sample, without the library call: below 2^23 a float's
+// distance to its integer part is exact, so comparing it with one half gives the same answer.
+inline float roundFloat(float x) noexcept
+{
+    if (x >= 0.0f && x < 8388608.0f)
+    {
+        const auto whole = static_cast<float>(static_cast<int>(x));
+        return x - whole >= 0.5f ? whole + 1.0f : whole;
+    }
+
+    return std::round(x);
+}
+
 // Double-precision sine for the small arguments of the Warp oscillators (|x| below a few thousand),
 // within two units in the last place of std::sin but several times cheaper: one reduction by pi/2 in
 // two parts, then the classic minimax polynomials for sine and cosine on [-pi/4, pi/4].

@@ -161,7 +161,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     const auto smoothCurve = clamp01(smoothCurveSmoother.getNextValue());
     const auto edgeFadeLength = std::clamp(
         block.edgeFadeMin +
-            static_cast<int>(std::round(static_cast<float>(block.edgeFadeMax - block.edgeFadeMin) * smoothCurve)),
+            static_cast<int>(roundFloat(static_cast<float>(block.edgeFadeMax - block.edgeFadeMin) * smoothCurve)),
         block.edgeFadeMin, block.edgeFadeMax);
 
     if (slowStarted && wasSlow)
@@ -351,7 +351,7 @@ Engine::Stereo Engine::readSliceStereo(int mode, int sliceLength, int fadeLength
     case 0:
     {
         const auto rateNow = std::clamp(rateSmoother.getCurrentValue(), 0.05f, 4.0f);
-        const auto fade = std::max(2, static_cast<int>(std::round(static_cast<float>(fadeLength) * rateNow)));
+        const auto fade = std::max(2, static_cast<int>(roundFloat(static_cast<float>(fadeLength) * rateNow)));
         value = readLoopStereo(playIndex, readPosition, 0, loopLength, false, fade);
         break;
     }

@@ -214,3 +214,18 @@ TEST(EngineMath, SmallSineAgreesWithTheLibraryToDoubleRounding)
     EXPECT_EQ(sineSmall(1.0e6), std::sin(1.0e6)) << "large arguments go to the library";
     EXPECT_TRUE(std::isnan(sineSmall(std::numeric_limits<double>::quiet_NaN())));
 }
+
+TEST(EngineMath, FloatRoundingMatchesTheLibrary)
+{
+    const float values[] = {0.0f,       -0.0f,  0.49999997f, 0.5f,  1.5f,  2.5f,   1.4999999f, 8388607.5f,
+                            8388608.0f, 1.0e9f, -0.5f,       -2.5f, -7.3f, 673.2f, 1204.5f};
+
+    for (const auto v : values)
+        EXPECT_EQ(roundFloat(v), std::round(v)) << v;
+
+    for (int i = 0; i < 100000; ++i)
+    {
+        const auto v = static_cast<float>(i) * 0.37f;
+        ASSERT_EQ(roundFloat(v), std::round(v)) << v;
+    }
+}
