@@ -137,6 +137,8 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
         if (pendingEffectLength != block.blockEffectLength)
         {
             pendingEffectLength = block.blockEffectLength;
+            pendingEffectLengthExact = exactEffectLength(snapshot, block.blockEffectLength);
+            pendingPeriodCarry = 0.0;
             effectLengthCountdown = 0;
 
             if (gridKnown && division > 0.0)
@@ -147,8 +149,11 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
 
                 // Clamped in floating point: a huge bar cannot overflow the countdown.
                 if (into >= 1.0 && total - into >= 1.0)
+                {
                     effectLengthCountdown =
                         static_cast<int64>(std::min(std::ceil(total - into), static_cast<double>(int64{1} << 62)));
+                    pendingPeriodCarry = (total - into) - static_cast<double>(effectLengthCountdown);
+                }
             }
         }
     }
@@ -185,6 +190,8 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     }
     else if (block.modeChanged || block.sliceChanged)
     {
+        passRestartedBare = false;
+
         if (loopReady)
             startCrossfade(0.002, 0.045, smoothCurveNow, lastWetLeft, lastWetRight);
 
@@ -223,8 +230,17 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     lastMode = block.mode;
     lastSliceLength = block.sliceLength;
 
-    if (pendingEffectLength <= 0)
+    if (pendingEffectLength <= 0 && effectLength != block.blockEffectLength)
+    {
         effectLength = block.blockEffectLength;
+        effectLengthExact = exactEffectLength(snapshot, effectLength);
+        planPeriod(0.0);
+    }
+    else if (pendingEffectLength <= 0)
+    {
+        // A tempo drift too small to change the whole samples still moves the grid.
+        effectLengthExact = exactEffectLength(snapshot, effectLength);
+    }
 
     prevTransportPlaying = snapshot.hasInfo && snapshot.isPlaying;
     prevTimeValid = snapshot.timeValid;

@@ -49,6 +49,9 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
             if (effectLengthCountdown <= 0)
             {
                 effectLength = pendingEffectLength;
+                effectLengthExact =
+                    pendingEffectLengthExact > 0.0 ? pendingEffectLengthExact : static_cast<double>(effectLength);
+                planPeriod(pendingPeriodCarry);
                 pendingEffectLength = 0;
                 effectLengthCountdown = -1;
                 recordPosition = 0;
@@ -65,11 +68,11 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
             }
         }
 
-        captureLength = std::max(16, effectLength);
+        captureLength = std::max(16, effectLength + periodAdjust);
     }
     else
     {
-        captureLength = block.blockEffectLength;
+        captureLength = std::max(16, block.blockEffectLength + periodAdjust);
     }
 
     const auto periodStart = captureAligned && recordPosition == 0;
@@ -116,7 +119,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         ++recordPosition;
 
         if (recordPosition >= captureLength)
-            completeCapture();
+            completeCapture(captureLength);
     }
 
     const auto slowAvailable = (slowLiveActive && slowLiveBufferIndex == recordIndexBefore)
@@ -136,6 +139,15 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
             stepCounter = 0;
         }
     }
+
+    // A period one sample longer than the loop playing it completes just after the pass ended;
+    // it still follows that pass, so the loops keep step with the capture periods.
+    const auto completedLate = passRestartedBare && !pendingBefore && pendingReady;
+    passRestartedBare = false;
+
+    if (completedLate && loopReady && !block.slowContinuous && !block.repeatSubSlice && !block.tapeTriggered &&
+        block.mode != 5 && !(block.triggered && block.trigger))
+        swapCaptureBuffers();
 
     // The first completed capture plays at once, without a crossfade; one completed on this very
     // sample is taken on the next.
@@ -325,6 +337,7 @@ Engine::Stereo Engine::runLoopPath(const BlockValues& block, float shape, float 
         else
         {
             resetReadHead();
+            passRestartedBare = true;
         }
     }
 
