@@ -75,6 +75,8 @@ void Engine::prepare(double sampleRate, int largestBlockSize, const EngineParame
 
     dryEnergy = wetEnergy = crossEnergy = 0.0f;
     mixCompensationGain = 1.0f;
+    compensationSmoother.reset(engineSampleRate, 0.02);
+    compensationSmoother.setCurrentAndTargetValue(1.0f);
     compensationCountdown = 0;
 
     displayState.prepare(engineSampleRate);
@@ -303,12 +305,14 @@ void Engine::swapCaptureBuffers() noexcept
 }
 
 void Engine::startCrossfade(double shortestSeconds, double longestSeconds, float smoothCurve, float fromLeft,
-                            float fromRight) noexcept
+                            float fromRight, bool capToLoop) noexcept
 {
     const auto w0 = std::max(4, roundToIntClamped(engineSampleRate * shortestSeconds, 0, INT32_MAX));
     const auto w1 = std::max(w0, roundToIntClamped(engineSampleRate * longestSeconds, 0, INT32_MAX));
     auto n = w0 + static_cast<int>(std::round(static_cast<float>(w1 - w0) * smoothCurve));
-    n = n < 1 ? 1 : std::min(n, std::max(1, loopLength / 4));
+    // A crossfade onto a new source other than a loop (silence, the input, Warp, the tape) has
+    // no loop to fit into.
+    n = n < 1 ? 1 : (capToLoop ? std::min(n, std::max(1, loopLength / 4)) : n);
 
     crossfadeLength = crossfadeRemaining = n;
     crossfadeFromLeft = fromLeft;

@@ -94,7 +94,7 @@ private:
     void planPeriod(double startCarry) noexcept;
     void swapCaptureBuffers() noexcept;
     void startCrossfade(double shortestSeconds, double longestSeconds, float smoothCurve, float fromLeft,
-                        float fromRight) noexcept;
+                        float fromRight, bool capToLoop = true) noexcept;
     void resetReadHead() noexcept;
     void clearHistory() noexcept;
     void stopWarpDisplay() noexcept;
@@ -242,6 +242,7 @@ private:
     float wetEnergy = 0.0f;
     float crossEnergy = 0.0f;
     float mixCompensationGain = 1.0f;
+    Smoother compensationSmoother; // the gain as applied: never jumps when Engage or the mode changes
     int compensationCountdown = 0;
 
     JUCE_DECLARE_NON_COPYABLE(Engine)

@@ -186,14 +186,19 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
             effectGateSmoother.setCurrentAndTargetValue(savedGate);
             lastWetLeft = savedWetLeft;
             lastWetRight = savedWetRight;
+
+            // Whatever sounds next (silence, the input, Warp, the tape, a sub-slice) starts from
+            // the last output; a loop from the history below starts its own.
+            if (block.anyActive)
+                startCrossfade(0.002, 0.045, smoothCurveNow, savedWetLeft, savedWetRight, false);
         }
     }
     else if (block.modeChanged || block.sliceChanged)
     {
         passRestartedBare = false;
 
-        if (loopReady)
-            startCrossfade(0.002, 0.045, smoothCurveNow, lastWetLeft, lastWetRight);
+        if (loopReady || block.anyActive)
+            startCrossfade(0.002, 0.045, smoothCurveNow, lastWetLeft, lastWetRight, loopReady);
 
         resetReadHead();
     }
@@ -277,11 +282,19 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
         effectLengthCountdown = -1;
     }
 
+    // A tape run or Warp stopped here hands over to what comes next through a crossfade from its
+    // last output.
+    if ((!block.tapeTriggered || !block.powerOn) && tapeActive && crossfadeRemaining <= 0)
+        startCrossfade(0.002, 0.045, smoothCurveNow, lastWetLeft, lastWetRight, false);
+
     if (!block.tapeTriggered || !block.powerOn)
         tapeActive = tapeArmPending = tapeEngageHeld = tapeStartFinished = tapeStopFinished = false;
 
     if ((block.mode != 5 || !block.powerOn) && warpActive)
     {
+        if (crossfadeRemaining <= 0)
+            startCrossfade(0.002, 0.045, smoothCurveNow, lastWetLeft, lastWetRight, false);
+
         warpActive = warpArmed = false;
         stopWarpDisplay();
     }
