@@ -168,6 +168,7 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     const auto savedWetRight = lastWetRight;
     const auto savedGate = effectGateSmoother.getCurrentValue();
     block.anyActive = loopReady || slowLiveActive || slowHistoryActive || tapeActive || warpActive;
+    const auto sounding = block.anyActive || crossfadeRemaining > 0; // a fade to silence still sounds
 
     if (block.transportRestart)
     {
@@ -175,9 +176,57 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
         displayState.clearBarView();
     }
 
+    // A new length that comes only from the host's tempo leaves a running Warp or a held tape run
+    // alone: both read the history, which the reset keeps, and would otherwise go dry until the
+    // next press of Engage.
+    auto tempoOnly = false;
+
+    if (block.fullReset && lengthChanged && block.syncOn && !block.transportRestart && !resetRequested &&
+        !block.modeChanged && (warpActive || warpArmed || tapeActive || tapeArmPending || tapeEngageHeld))
+    {
+        auto atPreviousTempo = snapshot;
+        atPreviousTempo.bpm = prevBpm;
+        tempoOnly = computeEffectLength(atPreviousTempo) == effectLength;
+    }
+
+    const auto keptWarpActive = warpActive, keptWarpArmed = warpArmed;
+    const auto keptWarpRead = warpReadPosition, keptPhase1 = warpPhase1, keptPhase2 = warpPhase2;
+    const auto keptRandomValue = warpRandomValue, keptRandomTarget = warpRandomTarget;
+    const auto keptRandomCountdown = warpRandomCountdown;
+    const auto keptRampSamples = warpRampSamples;
+    const auto keptTapeActive = tapeActive, keptTapeArm = tapeArmPending, keptTapeHeld = tapeEngageHeld;
+    const auto keptTapeStartFinished = tapeStartFinished, keptTapeStopFinished = tapeStopFinished;
+    const auto keptTapeRead = tapeReadPosition;
+    const auto keptTapeLeft = tapeHeldLeft, keptTapeRight = tapeHeldRight;
+    const auto keptStep = stepCounter;
+
     if (block.fullReset)
     {
         resetEngine(block.blockEffectLength, snapshot, block.syncOn);
+
+        if (tempoOnly)
+        {
+            warpActive = keptWarpActive;
+            warpArmed = keptWarpArmed;
+            warpReadPosition = keptWarpRead;
+            warpPhase1 = keptPhase1;
+            warpPhase2 = keptPhase2;
+            warpRandomValue = keptRandomValue;
+            warpRandomTarget = keptRandomTarget;
+            warpRandomCountdown = keptRandomCountdown;
+            warpRampSamples = keptRampSamples;
+            tapeActive = keptTapeActive;
+            tapeArmPending = keptTapeArm;
+            tapeEngageHeld = keptTapeHeld;
+            tapeStartFinished = keptTapeStartFinished;
+            tapeStopFinished = keptTapeStopFinished;
+            tapeReadPosition = keptTapeRead;
+            tapeHeldLeft = keptTapeLeft;
+            tapeHeldRight = keptTapeRight;
+
+            if (keptTapeActive)
+                stepCounter = keptStep;
+        }
 
         // A reset from a knob or a state change keeps the gate's level and starts the next
         // crossfade from the last output, so it does not click.
@@ -189,7 +238,7 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
 
             // Whatever sounds next (silence, the input, Warp, the tape, a sub-slice) starts from
             // the last output; a loop from the history below starts its own.
-            if (block.anyActive)
+            if (sounding)
                 startCrossfade(0.002, 0.045, smoothCurveNow, savedWetLeft, savedWetRight, false);
         }
     }
@@ -197,7 +246,7 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     {
         passRestartedBare = false;
 
-        if (loopReady || block.anyActive)
+        if (loopReady || sounding)
             startCrossfade(0.002, 0.045, smoothCurveNow, lastWetLeft, lastWetRight, loopReady);
 
         resetReadHead();

@@ -35,10 +35,40 @@ float inputSample(Signal signal, juce::int64 frame)
     return (static_cast<float>(h & 0xFFFFFF) / 16777215.0f * 2.0f - 1.0f) * 0.5f;
 }
 
+// A host whose tempo may ramp: the quarter-note position is the integral of the tempo.
+struct AuditHost
+{
+    juce::int64 position = 0;
+    double ppq = 0.0;
+    double bpm = 120.0;
+    double bpmStepPerBlock = 0.0;
+    bool playing = true;
+
+    OptionalPosition next(int numSamples)
+    {
+        auto info = makePosition(playing, position, ppq, bpm, std::pair<int, int>{4, 4});
+
+        if (playing)
+        {
+            position += numSamples;
+            ppq += numSamples * bpm / (60.0 * sampleRate);
+            bpm += bpmStepPerBlock;
+        }
+
+        return info;
+    }
+
+    void locate(juce::int64 newPosition)
+    {
+        position = newPosition;
+        ppq = static_cast<double>(newPosition) * bpm / (60.0 * sampleRate);
+    }
+};
+
 struct Context
 {
     EngineRig& rig;
-    SteadyHost& host;
+    AuditHost& host;
 };
 
 struct AuditCase
@@ -47,6 +77,7 @@ struct AuditCase
     std::function<void(EngineParameters&)> setup;
     std::function<void(Context&)> event;
     bool intendedCut = false; // the product cuts here on purpose; measured and reported, not judged
+    bool hostStopped = false; // the host is stopped until the event
 };
 
 struct Measured
@@ -68,7 +99,8 @@ Measured runCase(EngineRig& rig, const AuditCase& c, Signal signal)
     rig.input = [signal](juce::int64 frame, int) { return inputSample(signal, frame); };
     rig.prepare(sampleRate, blockSize);
 
-    SteadyHost host{sampleRate, 120.0, 0, true};
+    AuditHost host;
+    host.playing = !c.hostStopped;
     Context context{rig, host};
     const auto positions = [&host](int n) { return host.next(n); };
 
@@ -150,10 +182,17 @@ std::vector<AuditCase> auditCases()
         // A locate or loop-back drops everything at once: the host itself cuts its audio there.
         cases.push_back({std::string("locate, ") + modeNames[mode],
                          [mode](EngineParameters& p) { p.mode = static_cast<float>(mode); },
-                         [](Context& x) { x.host.position += 480000; }, true});
+                         [](Context& x) { x.host.locate(x.host.position + 480000); }, true});
         cases.push_back({std::string("loop back, ") + modeNames[mode],
                          [mode](EngineParameters& p) { p.mode = static_cast<float>(mode); },
-                         [](Context& x) { x.host.position = 0; }, true});
+                         [](Context& x) { x.host.locate(0); }, true});
+        cases.push_back({std::string("tempo ramp, ") + modeNames[mode],
+                         [mode](EngineParameters& p) { p.mode = static_cast<float>(mode); },
+                         [](Context& x) { x.host.bpmStepPerBlock = 0.05; }});
+        // The host starting to play restarts everything at once, by design.
+        cases.push_back({std::string("transport start, ") + modeNames[mode],
+                         [mode](EngineParameters& p) { p.mode = static_cast<float>(mode); },
+                         [](Context& x) { x.host.playing = true; }, true, true});
     }
 
     cases.push_back({"slice length, Stutter", [](EngineParameters& p) { p.mode = 3.0f; },
@@ -213,4 +252,100 @@ TEST_P(ClickAudit, NoEventStepsFurtherThanTheInput)
 }
 
 INSTANTIATE_TEST_SUITE_P(SineAndNoise, ClickAudit, ::testing::Values(Signal::sine, Signal::noise));
+
+// The clicks the audit found, each named after its fault, on the sine where they were heard.
+struct FaultCase
+{
+    const char* fault;
+    const char* auditCase;
+};
+
+class ClickFault : public ::testing::TestWithParam<FaultCase>
+{
+};
+
+TEST_P(ClickFault, IsMended)
+{
+    const auto& f = GetParam();
+    EngineRig rig;
+
+    for (const auto& c : auditCases())
+    {
+        if (c.name != f.auditCase)
+            continue;
+
+        const auto m = runCase(rig, c, Signal::sine);
+        EXPECT_LE(m.outputStep, 1.5f * m.inputStep + 0.012f) << f.fault;
+        return;
+    }
+
+    FAIL() << "no audit case " << f.auditCase;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ClickFault,
+                         ::testing::Values(FaultCase{"ResetOntoSilenceCutTheLastOutput", "mode Stop to Stutter"},
+                                           FaultCase{"ModeChangeOntoASubSliceCutToTheInput", "mode Warp to Repeat"},
+                                           FaultCase{"SubSlicePeriodStartSnappedToTheInput", "window length, Repeat"},
+                                           FaultCase{"ResetJumpedIntoWarpAtTheLiveInput", "window length, Warp"},
+                                           FaultCase{"WarpStoppedByPowerOffCutToTheInput", "power off, Warp"},
+                                           FaultCase{"StateRestoreRestartedWarpWithACut", "state restore, Warp"},
+                                           FaultCase{"TapeStartFinishJumpedToTheLiveInput", "Tape Start finish"},
+                                           FaultCase{"BareLoopRestartJumpedFromMidLoop", "tempo change, Stop"},
+                                           FaultCase{"FadeToSilenceWasCutByTheNextReset", "tempo ramp, Stutter"}),
+                         [](const ::testing::TestParamInfo<FaultCase>& param)
+                         { return std::string(param.param.fault); });
+
+// Released at 50 % mix the compensation gain fell from up to 3 dB to none in one sample.
+TEST(ClickFaults, MixCompensationGainJumpedWhenEngageWasReleased)
+{
+    EngineRig rig;
+    rig.params.mode = 1.0f; // Reverse: the wet is the input backwards, uncorrelated with it
+    rig.params.sync = 0.0f;
+    rig.params.freeTimeMs = 250.0f;
+    rig.params.triggerMode = 1.0f;
+    rig.params.trigger = 1.0f;
+    rig.params.mix = 50.0f;
+    rig.input = [](juce::int64 frame, int) { return inputSample(Signal::noise, frame); };
+    rig.prepare(sampleRate, blockSize);
+    rig.runFor(48000, blockSize);
+
+    const auto held = rig.probe.compensationSmoother().getCurrentValue();
+    ASSERT_GT(held, 1.3f); // close to the 3 dB of uncorrelated halves
+
+    rig.params.trigger = 0.0f;
+    rig.run(1);
+    // One sample of a 20 ms ramp from held to 1.
+    EXPECT_NEAR(rig.probe.compensationSmoother().getCurrentValue(), held - (held - 1.0f) / 960.0f, 1e-3f);
+
+    rig.runFor(960, blockSize);
+    EXPECT_FLOAT_EQ(rig.probe.compensationSmoother().getCurrentValue(), 1.0f);
+}
+
+// A new length from the host's tempo alone reset Warp and the tape: held Engage went dry.
+TEST(ClickFaults, TempoChangeKilledAHeldWarpOrTapeRun)
+{
+    for (const auto mode : {5.0f, 2.0f})
+    {
+        EngineRig rig;
+        rig.params.mode = mode;
+        rig.params.sync = 1.0f;
+        rig.params.timeDivision = 9.0f;
+        rig.params.triggerMode = 1.0f;
+        rig.params.tapeDirection = 0.0f; // Tape Stop: holds its last frame while Engage stays on
+        rig.prepare(sampleRate, blockSize);
+
+        AuditHost host;
+        const auto positions = [&host](int n) { return host.next(n); };
+        rig.runFor(48000, blockSize, positions);
+        rig.params.trigger = 1.0f;
+        rig.runFor(4800, blockSize, positions);
+        ASSERT_TRUE(mode == 5.0f ? rig.probe.warpActive() : rig.probe.tapeActive()) << mode;
+
+        host.bpm = 126.0; // a new window length, from the tempo only
+        rig.runFor(4800, blockSize, positions);
+
+        EXPECT_TRUE(mode == 5.0f ? rig.probe.warpActive() : rig.probe.tapeActive()) << mode;
+        EXPECT_FLOAT_EQ(rig.probe.effectGateSmoother().getCurrentValue(), 1.0f) << mode;
+    }
+}
 } // namespace

@@ -69,6 +69,7 @@ struct EngineProbe
     HALVORINE_PROBE(lastWetRight)
     HALVORINE_PROBE(effectGateSmoother)
     HALVORINE_PROBE(mixCompensationGain)
+    HALVORINE_PROBE(compensationSmoother)
     HALVORINE_PROBE(params)
     HALVORINE_PROBE(prevTransportPlaying)
     HALVORINE_PROBE(prevTimeValid)
