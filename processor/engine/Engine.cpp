@@ -77,6 +77,8 @@ void Engine::prepare(double sampleRate, int largestBlockSize, const EngineParame
 
     dryEnergy = wetEnergy = crossEnergy = 0.0f;
     mixCompensationGain = 1.0f;
+    compensationSmoother.reset(engineSampleRate, 0.02);
+    compensationSmoother.setCurrentAndTargetValue(1.0f);
     compensationCountdown = 0;
 
     displayState.prepare(engineSampleRate);
@@ -142,10 +144,16 @@ void Engine::resetEngine(int length, const TransportSnapshot& snapshot, bool syn
     warpRampSamples = 0;
     stopWarpDisplay();
 
+    passRestartedBare = false;
     effectLength = length;
+    effectLengthExact = exactEffectLength(snapshot, length);
+    pendingEffectLengthExact = 0.0;
+    pendingPeriodCarry = 0.0;
     resetReadHead();
 
     effectGateSmoother.setCurrentAndTargetValue(0.0f);
+
+    auto startCarry = 0.0;
 
     // Start the capture period so that it ends exactly on the next division edge of the host grid.
     if (sync && snapshot.hasInfo && snapshot.ppqValid && snapshot.isPlaying)
@@ -163,8 +171,38 @@ void Engine::resetEngine(int length, const TransportSnapshot& snapshot, bool syn
             const auto r = std::fmod(offset, static_cast<double>(std::max(1, length)));
             recordPosition = r >= 0.0 ? std::min(static_cast<int>(r), std::max(0, length - 1)) : 0;
             captureAligned = recordPosition == 0;
+
+            // Where the period really began relative to the sample it is counted from.
+            const auto exactOffset = beatsIntoDivision * 60.0 / snapshot.bpm * engineSampleRate;
+
+            if (std::isfinite(exactOffset))
+            {
+                startCarry = static_cast<double>(recordPosition) - exactOffset;
+
+                if (startCarry < -0.5 * effectLengthExact)
+                    startCarry += effectLengthExact;
+            }
         }
     }
+
+    planPeriod(startCarry);
+}
+
+void Engine::planPeriod(double startCarry) noexcept
+{
+    // The period ends on the whole sample nearest its ideal end; the remainder moves on to the next.
+    const auto idealEnd = std::isfinite(startCarry) ? startCarry + effectLengthExact : 0.0;
+    const auto base = static_cast<double>(effectLength);
+
+    if (!std::isfinite(idealEnd) || std::abs(idealEnd - base) > 1.5)
+    {
+        periodAdjust = 0;
+        periodCarry = 0.0;
+        return;
+    }
+
+    periodAdjust = std::clamp(static_cast<int>(std::round(idealEnd - base)), -1, 1);
+    periodCarry = idealEnd - (base + periodAdjust);
 }
 
 bool Engine::startLoopFromHistory(int length, int phaseOffset, bool sync) noexcept
@@ -234,18 +272,19 @@ void Engine::copyHistoryToPlayBuffer(int64 firstFrame, int numFrames) noexcept
     }
 }
 
-void Engine::completeCapture() noexcept
+void Engine::completeCapture(int capturedLength) noexcept
 {
     // A period that began off the grid is recorded but never published.
     if (captureAligned)
     {
         std::swap(pendingIndex, recordIndex);
-        pendingLoopLength = effectLength;
+        pendingLoopLength = capturedLength;
         pendingReady = true;
     }
 
     recordPosition = 0;
     captureAligned = true;
+    planPeriod(periodCarry);
 }
 
 void Engine::swapCaptureBuffers() noexcept
@@ -268,12 +307,14 @@ void Engine::swapCaptureBuffers() noexcept
 }
 
 void Engine::startCrossfade(double shortestSeconds, double longestSeconds, float smoothCurve, float fromLeft,
-                            float fromRight) noexcept
+                            float fromRight, bool capToLoop) noexcept
 {
     const auto w0 = std::max(4, roundToIntClamped(engineSampleRate * shortestSeconds, 0, INT32_MAX));
     const auto w1 = std::max(w0, roundToIntClamped(engineSampleRate * longestSeconds, 0, INT32_MAX));
     auto n = w0 + static_cast<int>(std::round(static_cast<float>(w1 - w0) * smoothCurve));
-    n = n < 1 ? 1 : std::min(n, std::max(1, loopLength / 4));
+    // A crossfade onto a new source other than a loop (silence, the input, Warp, the tape) has
+    // no loop to fit into.
+    n = n < 1 ? 1 : (capToLoop ? std::min(n, std::max(1, loopLength / 4)) : n);
 
     crossfadeLength = crossfadeRemaining = n;
     crossfadeFromLeft = fromLeft;

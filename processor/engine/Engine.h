@@ -80,6 +80,7 @@ private:
     TransportSnapshot readTransport(const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) noexcept;
     int computeEffectLength(const TransportSnapshot& snapshot) const noexcept;
     int computeSliceLength(const TransportSnapshot& snapshot, int cap) const noexcept;
+    double exactEffectLength(const TransportSnapshot& snapshot, int length) const noexcept;
     int lengthInSamples(bool synced, float division, float freeTimeMs,
                         const TransportSnapshot& snapshot) const noexcept;
     double samplesSinceDivisionEdge(const TransportSnapshot& snapshot) const noexcept;
@@ -89,10 +90,11 @@ private:
     void resetEngine(int length, const TransportSnapshot& snapshot, bool sync) noexcept;
     bool startLoopFromHistory(int length, int phaseOffset, bool sync) noexcept;
     void copyHistoryToPlayBuffer(int64 firstFrame, int numFrames) noexcept;
-    void completeCapture() noexcept;
+    void completeCapture(int capturedLength) noexcept;
+    void planPeriod(double startCarry) noexcept;
     void swapCaptureBuffers() noexcept;
     void startCrossfade(double shortestSeconds, double longestSeconds, float smoothCurve, float fromLeft,
-                        float fromRight) noexcept;
+                        float fromRight, bool capToLoop = true) noexcept;
     void resetReadHead() noexcept;
     void clearHistory() noexcept;
     void stopWarpDisplay() noexcept;
@@ -137,6 +139,15 @@ private:
     int effectLength = 0;
     int lastMode = -1;
     int lastSliceLength = 0;
+
+    // Grid lock: a synced period is rarely a whole number of samples. Each period is one sample
+    // longer or shorter than effectLength as needed, so that its edges stay on the host grid.
+    double effectLengthExact = 0.0; // the unrounded length that goes with effectLength
+    int periodAdjust = 0;           // -1, 0 or 1: added to effectLength for the current period
+    double periodCarry = 0.0;       // ideal minus actual position of the current period's end
+    double pendingEffectLengthExact = 0.0;
+    double pendingPeriodCarry = 0.0; // ideal minus actual position of the deferred edge
+    bool passRestartedBare = false;  // the last sample ended a loop pass with no capture to take
 
     // capture
     std::array<juce::AudioBuffer<float>, 3> captureBuffers;
@@ -249,6 +260,7 @@ private:
     float wetEnergy = 0.0f;
     float crossEnergy = 0.0f;
     float mixCompensationGain = 1.0f;
+    Smoother compensationSmoother; // the gain as applied: never jumps when Engage or the mode changes
     int compensationCountdown = 0;
 
     JUCE_DECLARE_NON_COPYABLE(Engine)

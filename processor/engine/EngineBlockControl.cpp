@@ -137,6 +137,8 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
         if (pendingEffectLength != block.blockEffectLength)
         {
             pendingEffectLength = block.blockEffectLength;
+            pendingEffectLengthExact = exactEffectLength(snapshot, block.blockEffectLength);
+            pendingPeriodCarry = 0.0;
             effectLengthCountdown = 0;
 
             if (gridKnown && division > 0.0)
@@ -147,8 +149,11 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
 
                 // Clamped in floating point: a huge bar cannot overflow the countdown.
                 if (into >= 1.0 && total - into >= 1.0)
+                {
                     effectLengthCountdown =
                         static_cast<int64>(std::min(std::ceil(total - into), static_cast<double>(int64{1} << 62)));
+                    pendingPeriodCarry = (total - into) - static_cast<double>(effectLengthCountdown);
+                }
             }
         }
     }
@@ -163,6 +168,7 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     const auto savedWetRight = lastWetRight;
     const auto savedGate = effectGateSmoother.getCurrentValue();
     block.anyActive = loopReady || slowLiveActive || slowHistoryActive || tapeActive || warpActive;
+    const auto sounding = block.anyActive || crossfadeRemaining > 0; // a fade to silence still sounds
 
     if (block.transportRestart)
     {
@@ -170,9 +176,57 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
         displayState.clearBarView();
     }
 
+    // A new length that comes only from the host's tempo leaves a running Warp or a held tape run
+    // alone: both read the history, which the reset keeps, and would otherwise go dry until the
+    // next press of Engage.
+    auto tempoOnly = false;
+
+    if (block.fullReset && lengthChanged && block.syncOn && !block.transportRestart && !resetRequested &&
+        !block.modeChanged && (warpActive || warpArmed || tapeActive || tapeArmPending || tapeEngageHeld))
+    {
+        auto atPreviousTempo = snapshot;
+        atPreviousTempo.bpm = prevBpm;
+        tempoOnly = computeEffectLength(atPreviousTempo) == effectLength;
+    }
+
+    const auto keptWarpActive = warpActive, keptWarpArmed = warpArmed;
+    const auto keptWarpRead = warpReadPosition, keptPhase1 = warpPhase1, keptPhase2 = warpPhase2;
+    const auto keptRandomValue = warpRandomValue, keptRandomTarget = warpRandomTarget;
+    const auto keptRandomCountdown = warpRandomCountdown;
+    const auto keptRampSamples = warpRampSamples;
+    const auto keptTapeActive = tapeActive, keptTapeArm = tapeArmPending, keptTapeHeld = tapeEngageHeld;
+    const auto keptTapeStartFinished = tapeStartFinished, keptTapeStopFinished = tapeStopFinished;
+    const auto keptTapeRead = tapeReadPosition;
+    const auto keptTapeLeft = tapeHeldLeft, keptTapeRight = tapeHeldRight;
+    const auto keptStep = stepCounter;
+
     if (block.fullReset)
     {
         resetEngine(block.blockEffectLength, snapshot, block.syncOn);
+
+        if (tempoOnly)
+        {
+            warpActive = keptWarpActive;
+            warpArmed = keptWarpArmed;
+            warpReadPosition = keptWarpRead;
+            warpPhase1 = keptPhase1;
+            warpPhase2 = keptPhase2;
+            warpRandomValue = keptRandomValue;
+            warpRandomTarget = keptRandomTarget;
+            warpRandomCountdown = keptRandomCountdown;
+            warpRampSamples = keptRampSamples;
+            tapeActive = keptTapeActive;
+            tapeArmPending = keptTapeArm;
+            tapeEngageHeld = keptTapeHeld;
+            tapeStartFinished = keptTapeStartFinished;
+            tapeStopFinished = keptTapeStopFinished;
+            tapeReadPosition = keptTapeRead;
+            tapeHeldLeft = keptTapeLeft;
+            tapeHeldRight = keptTapeRight;
+
+            if (keptTapeActive)
+                stepCounter = keptStep;
+        }
 
         // A reset from a knob or a state change keeps the gate's level and starts the next
         // crossfade from the last output, so it does not click.
@@ -181,12 +235,19 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
             effectGateSmoother.setCurrentAndTargetValue(savedGate);
             lastWetLeft = savedWetLeft;
             lastWetRight = savedWetRight;
+
+            // Whatever sounds next (silence, the input, Warp, the tape, a sub-slice) starts from
+            // the last output; a loop from the history below starts its own.
+            if (sounding)
+                startCrossfade(0.002, 0.045, smoothCurveNow, savedWetLeft, savedWetRight, false);
         }
     }
     else if (block.modeChanged || block.sliceChanged)
     {
-        if (loopReady)
-            startCrossfade(0.002, 0.045, smoothCurveNow, lastWetLeft, lastWetRight);
+        passRestartedBare = false;
+
+        if (loopReady || sounding)
+            startCrossfade(0.002, 0.045, smoothCurveNow, lastWetLeft, lastWetRight, loopReady);
 
         resetReadHead();
     }
@@ -223,8 +284,17 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     lastMode = block.mode;
     lastSliceLength = block.sliceLength;
 
-    if (pendingEffectLength <= 0)
+    if (pendingEffectLength <= 0 && effectLength != block.blockEffectLength)
+    {
         effectLength = block.blockEffectLength;
+        effectLengthExact = exactEffectLength(snapshot, effectLength);
+        planPeriod(0.0);
+    }
+    else if (pendingEffectLength <= 0)
+    {
+        // A tempo drift too small to change the whole samples still moves the grid.
+        effectLengthExact = exactEffectLength(snapshot, effectLength);
+    }
 
     prevTransportPlaying = snapshot.hasInfo && snapshot.isPlaying;
     prevTimeValid = snapshot.timeValid;
@@ -261,11 +331,19 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
         effectLengthCountdown = -1;
     }
 
+    // A tape run or Warp stopped here hands over to what comes next through a crossfade from its
+    // last output.
+    if ((!block.tapeTriggered || !block.powerOn) && tapeActive && crossfadeRemaining <= 0)
+        startCrossfade(0.002, 0.045, smoothCurveNow, lastWetLeft, lastWetRight, false);
+
     if (!block.tapeTriggered || !block.powerOn)
         tapeActive = tapeArmPending = tapeEngageHeld = tapeStartFinished = tapeStopFinished = false;
 
     if ((block.mode != 5 || !block.powerOn) && warpActive)
     {
+        if (crossfadeRemaining <= 0)
+            startCrossfade(0.002, 0.045, smoothCurveNow, lastWetLeft, lastWetRight, false);
+
         warpActive = warpArmed = false;
         stopWarpDisplay();
     }

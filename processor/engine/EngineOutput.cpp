@@ -58,8 +58,12 @@ Engine::Stereo Engine::mixAndOutput(const BlockValues& block, float x, float y, 
         compensationCountdown = 0;
     }
 
-    auto outL = ((m * wL + (1.0f - m) * x) * mixCompensationGain * o - x) * p + x;
-    auto outR = ((m * wR + (1.0f - m) * y) * mixCompensationGain * o - y) * p + y;
+    // Ramped like the mix itself: released at 50 % the gain would otherwise drop 3 dB at once.
+    compensationSmoother.setTargetValue(mixCompensationGain);
+    const auto compensation = compensationSmoother.getNextValue();
+
+    auto outL = ((m * wL + (1.0f - m) * x) * compensation * o - x) * p + x;
+    auto outR = ((m * wR + (1.0f - m) * y) * compensation * o - y) * p + y;
 
     if (!std::isfinite(outL))
         outL = 0.0f;

@@ -57,6 +57,9 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
             if (effectLengthCountdown <= 0)
             {
                 effectLength = pendingEffectLength;
+                effectLengthExact =
+                    pendingEffectLengthExact > 0.0 ? pendingEffectLengthExact : static_cast<double>(effectLength);
+                planPeriod(pendingPeriodCarry);
                 pendingEffectLength = 0;
                 effectLengthCountdown = -1;
                 recordPosition = 0;
@@ -73,11 +76,11 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
             }
         }
 
-        captureLength = std::max(16, effectLength);
+        captureLength = std::max(16, effectLength + periodAdjust);
     }
     else
     {
-        captureLength = block.blockEffectLength;
+        captureLength = std::max(16, block.blockEffectLength + periodAdjust);
     }
 
     const auto periodStart = captureAligned && recordPosition == 0;
@@ -95,13 +98,24 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     }
     else if (block.repeatSubSlice && periodStart)
     {
-        // Dry from the period start until the new slice is recorded.
+        // Dry from the period start until the new slice is recorded: the old slice hands over to
+        // the input through a crossfade while the gate closes, instead of a cut.
+        const auto wasSounding = repeatSliceActive && effectGateSmoother.getCurrentValue() > 0.0f;
         repeatSliceActive = false;
         repeatSliceBufferIndex = -1;
         repeatSliceLength = 0;
         readPosition = 0.0;
         stepCounter = 0;
-        effectGateSmoother.setCurrentAndTargetValue(0.0f);
+
+        if (wasSounding || crossfadeRemaining > 0)
+        {
+            startCrossfade(0.002, 0.045, rawSmoothCurve(), lastWetLeft, lastWetRight, false);
+            effectGateSmoother.setTargetValue(0.0f);
+        }
+        else
+        {
+            effectGateSmoother.setCurrentAndTargetValue(0.0f);
+        }
     }
 
     const auto pendingBefore = pendingReady;
@@ -124,7 +138,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         ++recordPosition;
 
         if (recordPosition >= captureLength)
-            completeCapture();
+            completeCapture(captureLength);
     }
 
     const auto slowAvailable = (slowLiveActive && slowLiveBufferIndex == recordIndexBefore)
@@ -144,6 +158,15 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
             stepCounter = 0;
         }
     }
+
+    // A period one sample longer than the loop playing it completes just after the pass ended;
+    // it still follows that pass, so the loops keep step with the capture periods.
+    const auto completedLate = passRestartedBare && !pendingBefore && pendingReady;
+    passRestartedBare = false;
+
+    if (completedLate && loopReady && !block.slowContinuous && !block.repeatSubSlice && !block.tapeTriggered &&
+        block.mode != 5 && !(block.triggered && block.trigger))
+        swapCaptureBuffers();
 
     // The first completed capture plays at once, without a crossfade; one completed on this very
     // sample is taken on the next.
@@ -193,10 +216,16 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     if (block.mode == 5 && warpActive)
     {
         wet = runWarp(block, warpDepth, warpRate, gate);
+        applyCrossfade(wet);
+        lastWetLeft = wet.left;
+        lastWetRight = wet.right;
     }
     else if (block.tapeTriggered && tapeActive)
     {
         wet = runTape(block, x, y, shape, gate);
+        applyCrossfade(wet);
+        lastWetLeft = wet.left;
+        lastWetRight = wet.right;
     }
     else if (block.slowContinuous && slowHistoryActive)
     {
@@ -210,9 +239,11 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     }
     else if (waitReverse || waitStutter)
     {
-        // Silence before the first loop.
+        // Silence before the first loop, reached through the crossfade of the change that led here.
         wet = {0.0f, 0.0f};
-        lastWetLeft = lastWetRight = 0.0f;
+        applyCrossfade(wet);
+        lastWetLeft = wet.left;
+        lastWetRight = wet.right;
     }
     else if (block.slowContinuous && slowLiveActive && slowAvailable > 0)
     {
@@ -225,7 +256,6 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     }
     else if (block.repeatSubSlice && repeatSliceActive && repeatSliceBufferIndex >= 0 && repeatSliceLength > 8)
     {
-        // No crossfade on this path: a running one stays pending.
         const auto length = std::max(8, repeatSliceLength);
         const auto fade = std::min(length / 4, edgeFadeLength);
         wet = readLoopStereo(repeatSliceBufferIndex, readPosition, 0, length, false, fade);
@@ -235,12 +265,20 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
             readPosition = wrapPosition(readPosition, length);
 
         advance(stepCounter);
+        applyCrossfade(wet);
         lastWetLeft = wet.left;
         lastWetRight = wet.right;
     }
     else if (loopReady && !block.tapeTriggered && block.mode != 5 && !block.repeatSubSlice)
     {
         wet = runLoopPath(block, shape, rate, edgeFadeLength);
+    }
+    else if (crossfadeRemaining > 0)
+    {
+        // The dry input after a change away from a sounding source: faded in from the last output.
+        applyCrossfade(wet);
+        lastWetLeft = wet.left;
+        lastWetRight = wet.right;
     }
 
     return mixAndOutput(block, x, y, wet, gate);
@@ -329,7 +367,11 @@ Engine::Stereo Engine::runLoopPath(const BlockValues& block, float shape, float 
         }
         else
         {
+            // The same loop again: the head may jump from mid-loop (Stop, a slice), so it is
+            // crossfaded like a promotion.
+            startCrossfade(0.0006, 0.01, rawSmoothCurve(), lastWetLeft, lastWetRight);
             resetReadHead();
+            passRestartedBare = true;
         }
     }
 

@@ -44,7 +44,12 @@ Engine::Stereo Engine::runTape(const BlockValues& block, float x, float y, float
 
     if (block.tapeStart && tapeStartFinished)
     {
-        wet = {x, y};
+        // At full speed the tape goes on at real time while the gate closes, instead of jumping
+        // to the live input it lags behind.
+        wet = {readHistory(0, tapeReadPosition), readHistory(1, tapeReadPosition)};
+        tapeReadPosition =
+            std::min(static_cast<double>(std::max<int64>(0, historyWriteCount - 1)), tapeReadPosition + 1.0);
+        juce::ignoreUnused(x, y);
     }
     else if (!block.tapeStart && tapeStopFinished)
     {

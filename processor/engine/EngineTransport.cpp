@@ -153,6 +153,22 @@ int Engine::computeSliceLength(const TransportSnapshot& snapshot, int cap) const
     return std::min(k, std::max(8, cap));
 }
 
+double Engine::exactEffectLength(const TransportSnapshot& snapshot, int length) const noexcept
+{
+    // Only a synced length has a fraction worth carrying; anything clamped keeps its whole samples.
+    if (!isOn(params.sync))
+        return static_cast<double>(length);
+
+    const auto bpm = (std::isfinite(snapshot.bpm) && snapshot.bpm > 1.0) ? snapshot.bpm : 120.0;
+    const auto samples = divisionToBeats(choiceIndex(params.timeDivision, 14), snapshot.quarterNotesPerBar) * 60.0 /
+                         bpm * validSampleRate(engineSampleRate);
+
+    if (!std::isfinite(samples) || std::abs(samples - static_cast<double>(length)) > 0.5)
+        return static_cast<double>(length);
+
+    return samples;
+}
+
 float Engine::rawSmoothCurve() const noexcept
 {
     return std::pow(clamp01(params.smooth * 0.01f), 0.42f);

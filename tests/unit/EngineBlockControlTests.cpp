@@ -201,18 +201,11 @@ TEST(EngineBlockControl, ModeChangesThatRestartAndThoseThatCrossfade)
         rig.params.mode = c.toMode;
         rig.run(1);
 
-        if (c.fullReset)
-        {
-            EXPECT_FALSE(rig.probe.loopReady()) << c.name;
-            EXPECT_EQ(rig.probe.crossfadeLength(), 0) << c.name;
-        }
-        else
-        {
-            EXPECT_TRUE(rig.probe.loopReady()) << c.name;
-            EXPECT_EQ(rig.probe.crossfadeLength(), 96) << c.name; // 2 ms at smooth 0
-            EXPECT_EQ(rig.probe.crossfadeRemaining(), c.toMode == 2 ? 96 : 95) << c.name;
-            EXPECT_NE(lastWet, 0.0f);
-        }
+        // Either way the new source starts from the last output: 2 ms at smooth 0.
+        EXPECT_EQ(rig.probe.loopReady(), !c.fullReset) << c.name;
+        EXPECT_EQ(rig.probe.crossfadeLength(), 96) << c.name;
+        EXPECT_EQ(rig.probe.crossfadeRemaining(), 95) << c.name;
+        EXPECT_NE(lastWet, 0.0f);
     }
 }
 
@@ -231,7 +224,8 @@ TEST(EngineBlockControl, LengthChangeOutsideSlowDropsTheLoopUntilTheNextCapture)
     rig.runFor(1500, 100); // the new capture: samples 2500 .. 3999
     EXPECT_EQ(rig.probe.effectLength(), 1500);
 
-    for (size_t t = 2500; t < 4000; ++t)
+    // Silent once the 2 ms crossfade from the last output has run.
+    for (size_t t = 2500 + 88; t < 4000; ++t)
         ASSERT_EQ(rig.outLeft[t], 0.0f) << t;
 
     rig.runFor(1500, 100);

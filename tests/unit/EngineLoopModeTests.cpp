@@ -91,9 +91,10 @@ std::optional<double> expectedLeft(const ModeCase& c, int t)
                 return std::nullopt;
             return previous + j + 1.0;
         }
-        // Dry for one slice from each period start, then that first slice looping.
+        // Dry for one slice from each period start (reached as the gate closes over 1.5 ms from
+        // the slice before), then that first slice looping.
         if (j < c.slice)
-            return t + 1.0;
+            return (k > 0 && j < 70) ? std::nullopt : std::optional<double>(t + 1.0);
         const auto inSlice = (j - c.slice) % c.slice;
         if (j < c.slice + 70 || inSlice <= hSlice || inSlice >= c.slice - hSlice)
             return std::nullopt;

@@ -72,6 +72,8 @@ TEST_P(TapeTest, HeadFollowsTheCurveThenHoldsOrHandsBackToTheInput)
 
         if (n < lb)
             expected = heads[static_cast<size_t>(n)] + 1.0;
+        else if (c.tapeStart && n < lb + gateRamp)
+            continue; // at full speed the tape hands over to the live input as the gate closes
         else
             expected = c.tapeStart ? press + n + 1.0 : held;
 

@@ -72,6 +72,7 @@ struct EngineProbe
     HALVORINE_PROBE(dryEnergy)
     HALVORINE_PROBE(wetEnergy)
     HALVORINE_PROBE(crossEnergy)
+    HALVORINE_PROBE(compensationSmoother)
     HALVORINE_PROBE(params)
     HALVORINE_PROBE(prevTransportPlaying)
     HALVORINE_PROBE(prevTimeValid)
