@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-// Live heap bytes of the whole program, counted by the benchmark's replacement of operator new/delete.
+// Live heap bytes of the whole program, as the C allocator reports them.
 namespace AllocationCounter
 {
 std::size_t liveBytes() noexcept;

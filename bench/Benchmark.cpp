@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace
@@ -19,9 +20,10 @@ using Clock = std::chrono::steady_clock;
 
 struct Settings
 {
-    double seconds = 8.0;       // timed audio per row
+    double seconds = 8.0;       // timed audio per row and repetition
     double warmupSeconds = 2.0; // untimed audio first, so loops are playing
     double stressSeconds = 20.0;
+    int repetitions = 5; // the fastest is reported: on a shared machine the others carry other programs' load
 };
 
 // Plucked tones over soft noise: transients, decays and silence, like real material.
@@ -37,8 +39,8 @@ juce::AudioBuffer<float> makeInput(double sampleRate)
         const double t = i / sampleRate;
         const int note = static_cast<int>(t * 4.0) % 8;
         const double sinceOnset = std::fmod(t, 0.25);
-        const double tone = std::sin(2.0 * juce::MathConstants<double>::pi * notes[note] * t) *
-                            std::exp(-sinceOnset * 9.0);
+        const double tone =
+            std::sin(2.0 * juce::MathConstants<double>::pi * notes[note] * t) * std::exp(-sinceOnset * 9.0);
         const float noise = (random.nextFloat() * 2.0f - 1.0f) * 0.02f;
         input.setSample(0, i, static_cast<float>(tone * 0.6) + noise);
         input.setSample(1, i, static_cast<float>(tone * 0.5) - noise);
@@ -58,14 +60,16 @@ void setParameters(HalvorineAudioProcessor& processor, std::initializer_list<std
         processor.setParameterValue(id, value, true);
 }
 
-// Runs blocks through a processor-like callback and answers nanoseconds per stereo sample.
+// Runs blocks through a processor-like callback and answers nanoseconds per stereo sample: the fastest of
+// the repetitions, each timing the next stretch of audio.
 double timeBlocks(const juce::AudioBuffer<float>& input, int blockSize, double warmupSeconds, double seconds,
-                  double sampleRate, const std::function<void(juce::AudioBuffer<float>&)>& process)
+                  int repetitions, double sampleRate, const std::function<void(juce::AudioBuffer<float>&)>& process)
 {
     juce::AudioBuffer<float> block(2, blockSize);
     int readPosition = 0;
 
-    auto runFor = [&](double duration) {
+    auto runFor = [&](double duration)
+    {
         const auto blocks = static_cast<juce::int64>(duration * sampleRate / blockSize);
         for (juce::int64 b = 0; b < blocks; ++b)
         {
@@ -78,10 +82,17 @@ double timeBlocks(const juce::AudioBuffer<float>& input, int blockSize, double w
     };
 
     runFor(warmupSeconds);
-    const auto start = Clock::now();
-    const auto samples = runFor(seconds);
-    const auto elapsed = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-    return elapsed / static_cast<double>(std::max<juce::int64>(1, samples));
+    auto fastest = std::numeric_limits<double>::max();
+
+    for (int r = 0; r < std::max(1, repetitions); ++r)
+    {
+        const auto start = Clock::now();
+        const auto samples = runFor(seconds);
+        const auto elapsed = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        fastest = std::min(fastest, elapsed / static_cast<double>(std::max<juce::int64>(1, samples)));
+    }
+
+    return fastest;
 }
 
 double timeProcessor(const Row& row, const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
@@ -95,8 +106,9 @@ double timeProcessor(const Row& row, const juce::AudioBuffer<float>& input, doub
     processor.prepareToPlay(sampleRate, blockSize);
     juce::MidiBuffer midi;
 
-    return timeBlocks(input, blockSize, settings.warmupSeconds, settings.seconds, sampleRate,
-                      [&](juce::AudioBuffer<float>& block) {
+    return timeBlocks(input, blockSize, settings.warmupSeconds, settings.seconds, settings.repetitions, sampleRate,
+                      [&](juce::AudioBuffer<float>& block)
+                      {
                           processor.processBlock(block, midi);
                           playHead.advance(block.getNumSamples());
                       });
@@ -106,13 +118,13 @@ double timePassThrough(const juce::AudioBuffer<float>& input, double sampleRate,
                        const Settings& settings)
 {
     float sink = 0.0f;
-    const auto result = timeBlocks(input, blockSize, settings.warmupSeconds, settings.seconds, sampleRate,
-                                   [&](juce::AudioBuffer<float>& block) { sink += block.getSample(0, 0); });
+    const auto result = timeBlocks(input, blockSize, settings.warmupSeconds, settings.seconds, settings.repetitions,
+                                   sampleRate, [&](juce::AudioBuffer<float>& block) { sink += block.getSample(0, 0); });
     return sink == 12345.0f ? 0.0 : result;
 }
 
-double timeDelayReference(const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
-                          double windowSeconds, const Settings& settings)
+double timeDelayReference(const juce::AudioBuffer<float>& input, double sampleRate, int blockSize, double windowSeconds,
+                          const Settings& settings)
 {
     const int maxDelay = std::max(16, static_cast<int>(sampleRate * windowSeconds));
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> delay(maxDelay + 4);
@@ -126,8 +138,9 @@ double timeDelayReference(const juce::AudioBuffer<float>& input, double sampleRa
     gain.reset(sampleRate, 0.02);
     gain.setCurrentAndTargetValue(1.0f);
 
-    return timeBlocks(input, blockSize, settings.warmupSeconds, settings.seconds, sampleRate,
-                      [&](juce::AudioBuffer<float>& block) {
+    return timeBlocks(input, blockSize, settings.warmupSeconds, settings.seconds, settings.repetitions, sampleRate,
+                      [&](juce::AudioBuffer<float>& block)
+                      {
                           juce::dsp::AudioBlock<float> audio(block);
                           mixer.pushDrySamples(audio);
                           for (int i = 0; i < block.getNumSamples(); ++i)
@@ -153,8 +166,9 @@ double timeChorusReference(const juce::AudioBuffer<float>& input, double sampleR
     chorus.setCentreDelay(20.0f);
     chorus.setMix(1.0f);
 
-    return timeBlocks(input, blockSize, settings.warmupSeconds, settings.seconds, sampleRate,
-                      [&](juce::AudioBuffer<float>& block) {
+    return timeBlocks(input, blockSize, settings.warmupSeconds, settings.seconds, settings.repetitions, sampleRate,
+                      [&](juce::AudioBuffer<float>& block)
+                      {
                           juce::dsp::AudioBlock<float> audio(block);
                           chorus.process(juce::dsp::ProcessContextReplacing<float>(audio));
                       });
@@ -185,7 +199,7 @@ struct ModeRow
 };
 
 const ModeRow modes[] = {
-    {"Slow", 0, 0, false},   {"Reverse", 1, 0, false}, {"Stop", 2, 0, false}, {"Stop (tape)", 2, 1, false},
+    {"Slow", 0, 0, false},    {"Reverse", 1, 0, false}, {"Stop", 2, 0, false}, {"Stop (tape)", 2, 1, false},
     {"Stutter", 3, 0, false}, {"Repeat", 4, 0, false},  {"Warp", 5, 0, true},  {"Warp (triggered)", 5, 1, true},
 };
 
@@ -245,8 +259,8 @@ void runStress(double sampleRate, int blockSize, const Settings& settings)
     const auto input = makeInput(sampleRate);
     const double budgetNs = blockSize / sampleRate * 1.0e9;
 
-    std::printf("\n### Stress at %.0f Hz, %d-sample blocks (share of the block's real-time budget)\n\n",
-                sampleRate, blockSize);
+    std::printf("\n### Stress at %.0f Hz, %d-sample blocks (share of the block's real-time budget)\n\n", sampleRate,
+                blockSize);
     std::printf("| stress | worst block | 99.9th percentile |\n|---|---|---|\n");
 
     const char* names[] = {"mode change every 100 ms", "tempo ramp 90 to 150 bpm", "locate every 250 ms",
@@ -277,7 +291,8 @@ void runStress(double sampleRate, int blockSize, const Settings& settings)
         {
             const auto before = samplesDone;
             samplesDone += blockSize;
-            auto crossed = [&](double seconds) {
+            auto crossed = [&](double seconds)
+            {
                 const auto period = static_cast<juce::int64>(seconds * sampleRate);
                 return before / period != samplesDone / period;
             };
@@ -308,6 +323,49 @@ void runStress(double sampleRate, int blockSize, const Settings& settings)
     }
 }
 
+// Denormals would show here: the engine's followers and fades decay towards zero once the input stops.
+void runSilentTail(double sampleRate, int blockSize, const Settings& settings)
+{
+    const auto loud = makeInput(sampleRate);
+    juce::AudioBuffer<float> silence(2, loud.getNumSamples());
+    silence.clear();
+    const auto& window = windows[1];
+
+    std::printf("\n### Silent tail after loud input at %.0f Hz, %d-sample blocks, %s, mix 50 %% (ns per stereo "
+                "sample)\n\n| mode | audio | silent tail | ratio |\n|---|---|---|---|\n",
+                sampleRate, blockSize, window.name);
+
+    for (const auto& mode : modes)
+    {
+        const auto measure = [&](bool silentTail)
+        {
+            HalvorineAudioProcessor processor;
+            BenchPlayHead playHead;
+            playHead.sampleRate = sampleRate;
+            processor.setPlayHead(&playHead);
+            configureMode(processor, mode, window);
+            processor.setParameterValue("mix", 50.0f, true);
+            processor.prepareToPlay(sampleRate, blockSize);
+            juce::MidiBuffer midi;
+
+            const auto process = [&](juce::AudioBuffer<float>& block)
+            {
+                processor.processBlock(block, midi);
+                playHead.advance(block.getNumSamples());
+            };
+
+            timeBlocks(loud, blockSize, 0.0, settings.warmupSeconds, 1, sampleRate, process);
+            return timeBlocks(silentTail ? silence : loud, blockSize, 0.0, settings.seconds, settings.repetitions,
+                              sampleRate, process);
+        };
+
+        const auto audio = measure(false);
+        const auto tail = measure(true);
+        std::printf("| %s | %.2f | %.2f | %.2f |\n", mode.name, audio, tail, tail / audio);
+        std::fflush(stdout);
+    }
+}
+
 void runMemory()
 {
     std::printf("\n### Memory per instance after prepare\n\n| sample rate | bytes | MiB |\n|---|---|---|\n");
@@ -330,11 +388,12 @@ int main(int argc, char** argv)
 
     for (int i = 1; i < argc; ++i)
         if (juce::String(argv[i]) == "--smoke")
-            settings = {0.05, 0.05, 0.2};
+            settings = {0.05, 0.05, 0.2, 1};
 
     runCostTable(48000.0, 64, settings);
     runCostTable(192000.0, 32, settings);
     runStress(48000.0, 64, settings);
+    runSilentTail(48000.0, 64, settings);
     runMemory();
     return 0;
 }

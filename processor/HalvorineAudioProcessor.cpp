@@ -40,8 +40,9 @@ const juce::String HalvorineAudioProcessor::getName() const
     return "Halvorine";
 }
 
-void HalvorineAudioProcessor::prepareToPlay(double, int)
+void HalvorineAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
+    engine.prepare(sampleRate, samplesPerBlock, readEngineParameters());
 }
 
 void HalvorineAudioProcessor::releaseResources()
@@ -53,9 +54,40 @@ void HalvorineAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juc
 {
     juce::ScopedNoDenormals noDenormals;
 
-    // In and out share channels in every accepted layout: pass-through leaves the buffer as it is.
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear(channel, 0, buffer.getNumSamples());
+
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+
+    if (auto* hostPlayHead = getPlayHead())
+        position = hostPlayHead->getPosition();
+
+    engine.process(buffer, getMainBusNumInputChannels(), getMainBusNumOutputChannels(), position,
+                   readEngineParameters(), engineResetPending);
+}
+
+EngineParameters HalvorineAudioProcessor::readEngineParameters() const noexcept
+{
+    EngineParameters p;
+    p.power = rawParameter(ParamIndex::power);
+    p.mode = rawParameter(ParamIndex::mode);
+    p.sync = rawParameter(ParamIndex::sync);
+    p.timeDivision = rawParameter(ParamIndex::timeDivision);
+    p.freeTimeMs = rawParameter(ParamIndex::freeTimeMs);
+    p.rate = rawParameter(ParamIndex::rate);
+    p.shape = rawParameter(ParamIndex::shape);
+    p.warpDepth = rawParameter(ParamIndex::warpDepth);
+    p.warpRate = rawParameter(ParamIndex::warpRate);
+    p.smooth = rawParameter(ParamIndex::smooth);
+    p.stutterRateDivision = rawParameter(ParamIndex::stutterRateDivision);
+    p.loopSync = rawParameter(ParamIndex::loopSync);
+    p.loopFreeTimeMs = rawParameter(ParamIndex::loopFreeTimeMs);
+    p.tapeDirection = rawParameter(ParamIndex::tapeDirection);
+    p.triggerMode = rawParameter(ParamIndex::triggerMode);
+    p.trigger = rawParameter(ParamIndex::trigger);
+    p.mix = rawParameter(ParamIndex::mix);
+    p.output = rawParameter(ParamIndex::output);
+    return p;
 }
 
 double HalvorineAudioProcessor::getTailLengthSeconds() const

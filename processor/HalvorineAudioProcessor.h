@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine.h"
+#include "EngineDisplayState.h"
 #include "ModeSettings.h"
 #include "ParameterIDs.h"
 #include "PluginInfo.h"
@@ -127,6 +129,15 @@ private:
 
 public:
     std::atomic<bool> engineResetPending{false};
+
+    // What the engine publishes for the panel; declared before the engine that writes it.
+    EngineDisplayState displayState;
+
+private:
+    // Audio thread: every parameter the engine uses, read once per block through the cached pointers.
+    EngineParameters readEngineParameters() const noexcept;
+
+    Engine engine{displayState};
 
 private:
     juce::CriticalSection presetLock;

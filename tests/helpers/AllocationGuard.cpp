@@ -1,21 +1,43 @@
 #include "AllocationGuard.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
+// The framework's audio buffers and heap blocks call malloc directly, so where the C allocator can be
+// replaced the count is taken there and operator new only forwards to it. Sanitizer runtimes replace
+// the C allocator themselves; there only operator new and delete are counted.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HALVORINE_COUNT_IN_MALLOC 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define HALVORINE_COUNT_IN_MALLOC 0
+#endif
+#endif
+
+#if !defined(HALVORINE_COUNT_IN_MALLOC) && defined(__GLIBC__)
+#define HALVORINE_COUNT_IN_MALLOC 1
+#endif
+
+#ifndef HALVORINE_COUNT_IN_MALLOC
+#define HALVORINE_COUNT_IN_MALLOC 0
+#endif
+
+// ThreadSanitizer's runtime defines every operator new and delete itself, and they cannot be replaced
+// there; its allocator hooks see every allocation instead, the C allocator's included.
 #if defined(__SANITIZE_THREAD__)
-#define HALVORINE_THREAD_SANITIZER 1
+#define HALVORINE_COUNT_IN_HOOKS 1
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
-#define HALVORINE_THREAD_SANITIZER 1
+#define HALVORINE_COUNT_IN_HOOKS 1
 #endif
 #endif
 
-#ifndef HALVORINE_THREAD_SANITIZER
-#define HALVORINE_THREAD_SANITIZER 0
+#ifndef HALVORINE_COUNT_IN_HOOKS
+#define HALVORINE_COUNT_IN_HOOKS 0
 #endif
 
-#if HALVORINE_THREAD_SANITIZER
+#if HALVORINE_COUNT_IN_HOOKS
 #include <sanitizer/allocator_interface.h>
 #endif
 
@@ -25,13 +47,22 @@ thread_local bool counting = false;
 thread_local std::size_t allocationCount = 0;
 thread_local std::size_t freeCount = 0;
 
-#if HALVORINE_THREAD_SANITIZER
-// ThreadSanitizer's runtime defines every operator new and delete itself and cannot be replaced; its
-// allocator hooks see the same allocations.
-void onAllocate(const volatile void*, std::size_t) noexcept
+inline void noteAllocation() noexcept
 {
     if (counting)
         ++allocationCount;
+}
+
+inline void noteFree(void* pointer) noexcept
+{
+    if (pointer != nullptr && counting)
+        ++freeCount;
+}
+
+#if HALVORINE_COUNT_IN_HOOKS
+void onAllocate(const volatile void*, std::size_t) noexcept
+{
+    noteAllocation();
 }
 
 void onFree(const volatile void* pointer) noexcept
@@ -42,11 +73,10 @@ void onFree(const volatile void* pointer) noexcept
 
 [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onAllocate, onFree);
 #else
-
 void* allocate(std::size_t size)
 {
-    if (counting)
-        ++allocationCount;
+    if (!HALVORINE_COUNT_IN_MALLOC)
+        noteAllocation();
 
     if (void* pointer = std::malloc(size == 0 ? 1 : size))
         return pointer;
@@ -56,8 +86,8 @@ void* allocate(std::size_t size)
 
 void* allocateAligned(std::size_t size, std::align_val_t alignment)
 {
-    if (counting)
-        ++allocationCount;
+    if (!HALVORINE_COUNT_IN_MALLOC)
+        noteAllocation();
 
     const auto align = static_cast<std::size_t>(alignment);
     const auto rounded = (size + align - 1) / align * align;
@@ -69,13 +99,81 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment)
 
 void release(void* pointer) noexcept
 {
-    if (pointer != nullptr && counting)
-        ++freeCount;
+    if (!HALVORINE_COUNT_IN_MALLOC)
+        noteFree(pointer);
 
     std::free(pointer);
 }
 #endif
 } // namespace
+
+#if HALVORINE_COUNT_IN_MALLOC
+// glibc supports replacing its allocator this way; its own entry points do the work.
+extern "C"
+{
+    void* __libc_malloc(std::size_t);
+    void* __libc_calloc(std::size_t, std::size_t);
+    void* __libc_realloc(void*, std::size_t);
+    void* __libc_memalign(std::size_t, std::size_t);
+    void __libc_free(void*);
+
+    void* malloc(std::size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc(size);
+    }
+
+    void* calloc(std::size_t count, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc(count, size);
+    }
+
+    void* realloc(void* pointer, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc(pointer, size);
+    }
+
+    void free(void* pointer)
+    {
+        noteFree(pointer);
+        __libc_free(pointer);
+    }
+
+    void* memalign(std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign(alignment, size);
+    }
+
+    void* aligned_alloc(std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign(alignment, size);
+    }
+
+    int posix_memalign(void** result, std::size_t alignment, std::size_t size)
+    {
+        if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
+            return EINVAL;
+
+        noteAllocation();
+        void* pointer = __libc_memalign(alignment, size);
+
+        if (pointer == nullptr)
+            return ENOMEM;
+
+        *result = pointer;
+        return 0;
+    }
+}
+#endif
+
+bool ScopedAllocationCount::countsCAllocator() noexcept
+{
+    return HALVORINE_COUNT_IN_MALLOC != 0 || HALVORINE_COUNT_IN_HOOKS != 0;
+}
 
 ScopedAllocationCount::ScopedAllocationCount() noexcept
 {
@@ -99,7 +197,7 @@ std::size_t ScopedAllocationCount::frees() const noexcept
     return freeCount;
 }
 
-#if !HALVORINE_THREAD_SANITIZER
+#if !HALVORINE_COUNT_IN_HOOKS
 // Sized forms replace the library's too, so every block is freed by the allocator that made it. They are
 // declared here when the compiler does not declare them itself (clang without -fsized-deallocation).
 #ifndef __cpp_sized_deallocation

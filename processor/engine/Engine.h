@@ -1,0 +1,267 @@
+#pragma once
+
+#include "EngineParameters.h"
+#include "TransportSnapshot.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+
+class EngineDisplayState;
+
+// The per-sample time-manipulation engine of the six modes. The processor owns one and drives it
+// from prepareToPlay and processBlock; prepare and process never run at the same time. Apart
+// from the display state it publishes, everything here belongs to the audio thread.
+class Engine
+{
+public:
+    explicit Engine(EngineDisplayState& displayStateToWrite) noexcept;
+
+    // Sizes and clears every buffer and puts the engine, its smoothers and the display into their
+    // initial state. The only place that allocates.
+    void prepare(double sampleRate, int largestBlockSize, const EngineParameters& parameters);
+
+    // Processes one block in place: input channels 0 (and 1) of the buffer in, output channels
+    // 0 (and 1) out. resetRequest is taken with an atomic exchange in every block that has
+    // channels and samples.
+    void process(juce::AudioBuffer<float>& buffer, int numInputChannels, int numOutputChannels,
+                 const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, const EngineParameters& parameters,
+                 std::atomic<bool>& resetRequest) noexcept;
+
+    double getSampleRate() const noexcept { return engineSampleRate; }
+    int getHistoryCapacity() const noexcept { return historyCapacity; }
+
+    // Bytes of audio memory the buffers hold after prepare.
+    size_t getBufferMemoryBytes() const noexcept;
+
+private:
+    friend struct EngineProbe; // white-box access for the unit tests
+
+    using int64 = juce::int64;
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    // What the block prelude derives for the per-sample loop.
+    struct BlockValues
+    {
+        TransportSnapshot snapshot;
+        bool syncOn = false;
+        int blockEffectLength = 16;
+        int mode = 0;
+        double rateFactor = 0.5;
+        bool triggered = false;
+        bool tapeTriggered = false;
+        bool warpTriggered = false;
+        bool modeChanged = false;
+        int phaseOffset = 0;
+        bool slowContinuous = false;
+        int sliceLength = 8;
+        bool repeatSubSlice = false;
+        bool transportRestart = false;
+        bool fullReset = false;
+        bool sliceChanged = false;
+        bool anyActive = false;
+        bool trigger = false;
+        bool engaged = false;
+        bool tapeStart = false;
+        bool powerOn = false;
+        float energyCoefficient = 0.0f;
+        int edgeFadeMin = 4;
+        int edgeFadeMax = 4;
+    };
+
+    struct Stereo
+    {
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+
+    // transport and lengths
+    TransportSnapshot readTransport(const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) noexcept;
+    int computeEffectLength(const TransportSnapshot& snapshot) const noexcept;
+    int computeSliceLength(const TransportSnapshot& snapshot, int cap) const noexcept;
+    double exactEffectLength(const TransportSnapshot& snapshot, int length) const noexcept;
+    int lengthInSamples(bool synced, float division, float freeTimeMs,
+                        const TransportSnapshot& snapshot) const noexcept;
+    double samplesSinceDivisionEdge(const TransportSnapshot& snapshot) const noexcept;
+    float rawSmoothCurve() const noexcept;
+
+    // resets and loop management
+    void resetEngine(int length, const TransportSnapshot& snapshot, bool sync) noexcept;
+    bool startLoopFromHistory(int length, int phaseOffset, bool sync) noexcept;
+    void copyHistoryToPlayBuffer(int64 firstFrame, int numFrames) noexcept;
+    void completeCapture(int capturedLength) noexcept;
+    void planPeriod(double startCarry) noexcept;
+    void swapCaptureBuffers() noexcept;
+    void startCrossfade(double shortestSeconds, double longestSeconds, float smoothCurve, float fromLeft,
+                        float fromRight, bool capToLoop = true) noexcept;
+    void resetReadHead() noexcept;
+    void clearHistory() noexcept;
+    void stopWarpDisplay() noexcept;
+
+    // block control
+    void runBlockPrelude(BlockValues& block, int numSamples, std::atomic<bool>& resetRequest) noexcept;
+    void updatePlayheadDisplay(int mode, int sliceLength) noexcept;
+
+    // sample path
+    Stereo processSample(const BlockValues& block, float x, float y, int sampleIndex) noexcept;
+    void applyCrossfade(Stereo& wet) noexcept;
+    Stereo runLoopPath(const BlockValues& block, float shape, float rate, int edgeFadeLength) noexcept;
+    Stereo readSliceStereo(int mode, int sliceLength, int fadeLength) const noexcept;
+    Stereo readLoopStereo(int bufferIndex, double position, int start, int length, bool reversed,
+                          int fadeLength) const noexcept;
+    Stereo readCaptureStereo(int bufferIndex, double position, int start, int length) const noexcept;
+    Stereo readCaptureClampedStereo(int bufferIndex, double position, int available) const noexcept;
+    Stereo readHistoryStereo(double position) const noexcept;
+    float readCaptureWrapped(int bufferIndex, int channel, double position, int start, int length) const noexcept;
+    float readLoopWithEdgeFade(int bufferIndex, int channel, double position, int start, int length, bool reversed,
+                               int fadeLength) const noexcept;
+    float readCaptureClamped(int bufferIndex, int channel, double position, int available) const noexcept;
+    float readHistory(int channel, double position) const noexcept;
+    float readSlice(int channel, int mode, int sliceLength, float shape, int fadeLength) const noexcept;
+
+    // tape and Warp
+    void startTapeIfArmed(const BlockValues& block, float x, float y) noexcept;
+    void startWarpIfDue(const BlockValues& block) noexcept;
+    Stereo runTape(const BlockValues& block, float x, float y, float shape, float gate) noexcept;
+    Stereo runWarp(const BlockValues& block, float warpDepth, float warpRate, float gate) noexcept;
+
+    // gate, mix and output
+    float effectGateTarget(const BlockValues& block, bool waitReverse, bool waitStutter) const noexcept;
+    Stereo mixAndOutput(const BlockValues& block, float x, float y, Stereo wet, float gate) noexcept;
+
+    EngineDisplayState& displayState;
+    EngineParameters params; // this block's parameters, made finite and clamped
+
+    double engineSampleRate = 44100.0;
+    int historyCapacity = 0;
+    int lastBlockSize = 0;
+    int effectLength = 0;
+    int lastMode = -1;
+    int lastSliceLength = 0;
+
+    // Grid lock: a synced period is rarely a whole number of samples. Each period is one sample
+    // longer or shorter than effectLength as needed, so that its edges stay on the host grid.
+    double effectLengthExact = 0.0; // the unrounded length that goes with effectLength
+    int periodAdjust = 0;           // -1, 0 or 1: added to effectLength for the current period
+    double periodCarry = 0.0;       // ideal minus actual position of the current period's end
+    double pendingEffectLengthExact = 0.0;
+    double pendingPeriodCarry = 0.0; // ideal minus actual position of the deferred edge
+    bool passRestartedBare = false;  // the last sample ended a loop pass with no capture to take
+
+    // capture
+    std::array<juce::AudioBuffer<float>, 3> captureBuffers;
+    int playIndex = 0;
+    int pendingIndex = 1;
+    int recordIndex = 2;
+    int recordPosition = 0;
+    int loopLength = 0;
+    int pendingLoopLength = 0;
+    bool loopReady = false;
+    bool pendingReady = false;
+    bool captureAligned = true;
+
+    // Slow
+    bool slowLiveActive = false;
+    int slowLiveBufferIndex = -1;
+    bool slowHistoryActive = false;
+    double slowHistoryReadPosition = 0.0;
+    int pendingEffectLength = 0;
+    int64 effectLengthCountdown = -1;
+
+    // Repeat
+    bool repeatSliceActive = false;
+    int repeatSliceBufferIndex = -1;
+    int repeatSliceLength = 0;
+
+    // history
+    juce::AudioBuffer<float> historyRing;
+    int64 historyWriteCount = 0;
+    int historyValidCount = 0;
+
+    // historyWriteCount % historyCapacity, kept up to date per sample instead of divided out; valid while
+    // historyIndexCount equals historyWriteCount.
+    int historyWriteIndex = 0;
+    int64 historyIndexCount = -1;
+    int historyRingIndex(int64 frame) const noexcept;
+
+    // tape
+    bool tapeActive = false;
+    bool tapeArmPending = false;
+    bool tapeEngageHeld = false;
+    bool tapeStartFinished = false;
+    bool tapeStopFinished = false;
+    double tapeReadPosition = 0.0;
+    float tapeHeldLeft = 0.0f;
+    float tapeHeldRight = 0.0f;
+
+    // Warp
+    bool warpActive = false;
+    bool warpArmed = false;
+    double warpReadPosition = 0.0;
+    double warpPhase1 = 0.0;
+    double warpPhase2 = 0.0;
+    float warpRandomValue = 0.0f;
+    float warpRandomTarget = 0.0f;
+    int warpRandomCountdown = 0;
+    int64 warpRampSamples = 0;
+    double warpStepsRate = -1.0; // the drift rate the four values below were worked out for
+    double warpStepsSampleRate = 0.0;
+    double warpPhaseStep1 = 0.0;
+    double warpPhaseStep2 = 0.0;
+    float warpGlideAlpha = 0.0f;
+    int warpRandomPeriod = 1;
+    static constexpr juce::uint32 warpRandomSeed = 0x6D2B79F5u;
+    juce::uint32 warpRandomState = warpRandomSeed;
+
+    // read head and crossfade
+    double readPosition = 0.0;
+    int stepCounter = 0;
+    int crossfadeLength = 0;
+    int crossfadeRemaining = 0;
+    float crossfadeFromLeft = 0.0f;
+    float crossfadeFromRight = 0.0f;
+    float lastWetLeft = 0.0f;
+    float lastWetRight = 0.0f;
+
+    // previous block
+    bool prevTransportPlaying = false;
+    bool prevTrigger = false;
+    bool prevTimeValid = false;
+    int64 prevTimeInSamples = 0;
+    bool prevPpqValid = false;
+    double prevPpq = 0.0;
+    double prevBpm = 120.0;
+
+    // transport memory
+    double rememberedBpm = 120.0;
+    bool rememberedBpmValid = false;
+    double rememberedQuarterNotesPerBar = 4.0;
+    bool rememberedQuarterNotesPerBarValid = false;
+    bool ppqAnchorValid = false;
+    int64 ppqAnchorSample = 0;
+    double ppqAnchorPosition = 0.0;
+    bool lastPpqValid = false;
+    double lastPpqPosition = 0.0;
+
+    // smoothers
+    Smoother mixSmoother;
+    Smoother outputGainSmoother;
+    Smoother activeSmoother;
+    Smoother effectGateSmoother;
+    Smoother rateSmoother;
+    Smoother shapeSmoother;
+    Smoother warpDepthSmoother;
+    Smoother warpRateSmoother;
+    Smoother smoothCurveSmoother;
+
+    // mix compensation
+    float dryEnergy = 0.0f;
+    float wetEnergy = 0.0f;
+    float crossEnergy = 0.0f;
+    float mixCompensationGain = 1.0f;
+    Smoother compensationSmoother; // the gain as applied: never jumps when Engage or the mode changes
+    int compensationCountdown = 0;
+
+    JUCE_DECLARE_NON_COPYABLE(Engine)
+};
