@@ -53,7 +53,7 @@ inline void noteAllocation() noexcept
         ++allocationCount;
 }
 
-inline void noteFree(void* pointer) noexcept
+inline void noteFree(const volatile void* pointer) noexcept
 {
     if (pointer != nullptr && counting)
         ++freeCount;
@@ -67,8 +67,7 @@ void onAllocate(const volatile void*, std::size_t) noexcept
 
 void onFree(const volatile void* pointer) noexcept
 {
-    if (pointer != nullptr && counting)
-        ++freeCount;
+    noteFree(pointer);
 }
 
 [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onAllocate, onFree);
