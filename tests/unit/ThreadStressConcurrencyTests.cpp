@@ -1,6 +1,6 @@
 // The three threads that meet in the processor, all busy at once: the audio thread with host
 // automation, a host thread saving and restoring the state block, and the message thread doing what
-// the panel and the menu bar do. Run under ThreadSanitizer in CI.
+// the panel and the menu bar do, their timers' reads included. Run under ThreadSanitizer in CI.
 #include "StateTestSupport.h"
 
 #include "StateXmlLoader.h"
@@ -149,10 +149,37 @@ void saveUserPresetFile(const juce::String& name, const ParameterValues& values)
     ASSERT_TRUE(source.saveUserPreset(name));
 }
 
-// One thing the panel or the menu bar does, chosen by step.
-void messageThreadStep(HalvorineAudioProcessor& processor, int step, const juce::StringArray& factoryNames)
+// What the panel's timer reads: every parameter and the engine's display state, without a lock.
+// Answers how many of the values read were not finite.
+int readLikeThePanel(HalvorineAudioProcessor& processor)
 {
-    switch (step % 12)
+    int nonFinite = 0;
+    const auto count = [&nonFinite](float value) { nonFinite += std::isfinite(value) ? 0 : 1; };
+    const auto& display = processor.displayState;
+
+    for (const auto* id : allParameterIds)
+        count(processor.getParameterValue(id));
+
+    for (int i = 0; i < EngineDisplayState::scopeSize; ++i)
+        count(display.getScopeSample(i));
+
+    const auto row = static_cast<int>(display.getBarIndex() % EngineDisplayState::barViewRows);
+
+    for (int cell = 0; cell < EngineDisplayState::barViewCells; ++cell)
+        count(display.getBarViewCell(row, cell));
+
+    for (const auto value : {display.getPlayheadPosition(), display.getWarpSpeed(), display.getWarpReserveMs(),
+                             display.getHostBpm(), display.getBarPhase(), display.getQuarterNotesPerBar()})
+        count(value);
+
+    return nonFinite;
+}
+
+// One thing the panel or the menu bar does, chosen by step. Answers how many non-finite values the panel
+// read, if it read.
+int messageThreadStep(HalvorineAudioProcessor& processor, int step, const juce::StringArray& factoryNames)
+{
+    switch (step % 13)
     {
     case 0: // a slider drag: one gesture, many values
         processor.beginUndoGesture("Change Mix");
@@ -205,6 +232,8 @@ void messageThreadStep(HalvorineAudioProcessor& processor, int step, const juce:
         processor.isCurrentPresetUser();
         processor.getUserPresetNames();
         break;
+    case 11: // the panel's timer
+        return readLikeThePanel(processor);
     default: // a division box and a switch
         processor.beginUndoGesture("Change Division");
         processor.setParameterFromGui("timeDivision", static_cast<float>(step % 15));
@@ -212,6 +241,8 @@ void messageThreadStep(HalvorineAudioProcessor& processor, int step, const juce:
         processor.endUndoGesture();
         break;
     }
+
+    return 0;
 }
 } // namespace
 
@@ -312,11 +343,11 @@ TEST(ThreadStressConcurrency, AutomationStateThreadAndEditorTogether)
 
     const auto factoryNames = processor.getFactoryPresetNames();
     const auto end = Clock::now() + std::chrono::seconds(2);
-    int steps = 0;
+    int steps = 0, nonFiniteReadouts = 0;
 
     while (Clock::now() < end)
     {
-        messageThreadStep(processor, steps++, factoryNames);
+        nonFiniteReadouts += messageThreadStep(processor, steps++, factoryNames);
         watchdog.progress(messageWorker);
     }
 
@@ -337,8 +368,9 @@ TEST(ThreadStressConcurrency, AutomationStateThreadAndEditorTogether)
 
     EXPECT_GT(watchdog.count(audioWorker), 50);
     EXPECT_GT(watchdog.count(hostWorker), 20);
-    EXPECT_GT(steps, 24);
+    EXPECT_GT(steps, 26);
     EXPECT_EQ(nonFiniteSamples.load(), 0);
+    EXPECT_EQ(nonFiniteReadouts, 0);
     EXPECT_EQ(unreadableBlocks.load(), 0);
 
     HalvorineAudioProcessor restored;
