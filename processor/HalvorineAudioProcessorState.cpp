@@ -48,7 +48,7 @@ int readIndex(const juce::ValueTree& tree, const juce::Identifier& key, int fall
 
 bool readFlag(const juce::ValueTree& tree, const juce::Identifier& key, bool fallback)
 {
-    return tree.hasProperty(key) ? static_cast<bool>(tree.getProperty(key)) : fallback;
+    return tree.hasProperty(key) ? flagFrom(tree.getProperty(key)) : fallback;
 }
 } // namespace
 

@@ -30,6 +30,87 @@ bool skipPast(juce::String::CharPointerType& p, const char* terminator) noexcept
     return false;
 }
 
+// The characters the framework's parser takes into a tag or attribute name.
+bool isParserNameCharacter(juce::juce_wchar c) noexcept
+{
+    if (c < 128)
+        return juce::CharacterFunctions::isLetterOrDigit(c) || c == '_' || c == '-' || c == ':' || c == '.';
+
+    return c >= 160 && juce::CharacterFunctions::isLetterOrDigit(c);
+}
+
+void skipWhitespace(juce::String::CharPointerType& p) noexcept
+{
+    while (juce::CharacterFunctions::isWhitespace(*p))
+        ++p;
+}
+
+// A run of name characters, as the parser cuts it; false unless it is a valid XML name, on which the
+// parser asserts ("0abc", "-x").
+bool readName(juce::String::CharPointerType& p)
+{
+    const auto start = p;
+
+    while (isParserNameCharacter(*p))
+        ++p;
+
+    return juce::XmlElement::isValidXmlName(juce::String(start, p));
+}
+
+// The rest of a start tag after its "<", read the way the parser reads it: a name, name="value" pairs,
+// then ">" or "/>" (which also closes the element). After an error inside a tag the parser carries on out
+// of step with this scan, meeting names it asserts on, so anything else refuses the text.
+bool readTag(juce::String::CharPointerType& p, int& depth)
+{
+    skipWhitespace(p);
+
+    if (!readName(p))
+        return false;
+
+    for (;;)
+    {
+        skipWhitespace(p);
+
+        if (*p == '/' && p[1] == '>')
+        {
+            p += 2;
+            depth = juce::jmax(0, depth - 1);
+            return true;
+        }
+
+        if (*p == '>')
+        {
+            ++p;
+            return true;
+        }
+
+        if (!readName(p))
+            return false;
+
+        skipWhitespace(p);
+
+        if (*p != '=')
+            return false;
+
+        ++p;
+        skipWhitespace(p);
+        const auto quote = *p;
+
+        if (quote != '"' && quote != '\'')
+            return false;
+
+        ++p;
+
+        while (!p.isEmpty() && *p != quote)
+            ++p;
+
+        if (p.isEmpty())
+            return false;
+
+        ++p;
+    }
+}
+
 // Value trees have nothing that matches XML text; the framework asserts on it.
 bool holdsText(const juce::XmlElement& element)
 {
@@ -54,11 +135,17 @@ bool StateXmlLoader::isSafeToParse(const juce::String& text)
 
     while (!p.isEmpty())
     {
-        if (*p != '<')
+        if (juce::CharacterFunctions::isWhitespace(*p))
         {
             ++p;
             continue;
         }
+
+        // Text between tags (CDATA included) has no place in a value tree, so such a tree is refused
+        // anyway; refused here, the parser never reads it: it takes an entity there as markup to parse
+        // ("&<a/>;"), and loops forever on a processing instruction followed by text inside an element.
+        if (*p != '<' || startsWith(p, "<![CDATA["))
+            return false;
 
         if (startsWith(p, "<!--"))
         {
@@ -68,21 +155,14 @@ bool StateXmlLoader::isSafeToParse(const juce::String& text)
             continue;
         }
 
-        if (startsWith(p, "<![CDATA["))
-        {
-            if (!skipPast(p, "]]>"))
-                return false;
-
-            continue;
-        }
-
         // DOCTYPE, ENTITY and every other declaration: entity expansion and external files stay out.
         if (startsWith(p, "<!"))
             return false;
 
+        // The XML declaration, or another processing instruction, before the root element only.
         if (startsWith(p, "<?"))
         {
-            if (!skipPast(p, "?>"))
+            if (elements > 0 || !skipPast(p, "?>"))
                 return false;
 
             continue;
@@ -104,36 +184,7 @@ bool StateXmlLoader::isSafeToParse(const juce::String& text)
         if (++depth > maxNestingDepth)
             return false;
 
-        juce::juce_wchar previous = 0;
-        bool closed = false;
-
-        while (!p.isEmpty() && !closed)
-        {
-            const auto c = *p;
-            ++p;
-
-            if (c == '"' || c == '\'')
-            {
-                while (!p.isEmpty() && *p != c)
-                    ++p;
-
-                if (p.isEmpty())
-                    return false;
-
-                ++p;
-            }
-            else if (c == '>')
-            {
-                if (previous == '/')
-                    depth = juce::jmax(0, depth - 1);
-
-                closed = true;
-            }
-
-            previous = c;
-        }
-
-        if (!closed)
+        if (!readTag(p, depth))
             return false;
     }
 
@@ -150,7 +201,8 @@ std::unique_ptr<juce::XmlElement> StateXmlLoader::parseText(const juce::String& 
 
 juce::ValueTree StateXmlLoader::toValueTree(const juce::XmlElement* xml, const juce::Identifier& rootType)
 {
-    if (xml == nullptr || !xml->hasTagName(rootType.toString()) || holdsText(*xml))
+    // Compared exactly: the framework's tag test ignores case and asserts when only the case differs.
+    if (xml == nullptr || xml->getTagName() != rootType.toString() || holdsText(*xml))
         return {};
 
     return juce::ValueTree::fromXml(*xml);
@@ -163,6 +215,10 @@ juce::ValueTree StateXmlLoader::readUtf8(const char* text, size_t numBytes, cons
         numBytes = (size_t)(zero - text);
 
     if (numBytes == 0 || numBytes > (size_t)maxTextBytes)
+        return {};
+
+    // We only ever write UTF-8: anything else is damage, and the framework asserts on it.
+    if (!juce::CharPointer_UTF8::isValidString(text, (int)numBytes))
         return {};
 
     return toValueTree(parseText(juce::String::fromUTF8(text, (int)numBytes)).get(), rootType);
@@ -200,7 +256,10 @@ juce::ValueTree StateXmlLoader::readFile(const juce::File& file, const juce::Ide
     if (!file.loadFileAsData(content) || content.getSize() == 0 || content.getSize() > (size_t)maxTextBytes)
         return {};
 
-    // Decodes a byte-order mark or UTF-16 the way the framework reads text files.
-    const auto text = juce::String::createStringFromData(content.getData(), (int)content.getSize());
+    // Decodes a byte-order mark or UTF-16 the way the framework reads text files. The decoder reads one
+    // byte past text that ends right after a byte-order mark: a zero byte behind the content stops it.
+    const auto numBytes = (int)content.getSize();
+    content.append("", 1);
+    const auto text = juce::String::createStringFromData(content.getData(), numBytes);
     return toValueTree(parseText(text).get(), rootType);
 }

@@ -26,8 +26,9 @@ public:
     // Text that passes isSafeToParse, parsed by the framework; nullptr otherwise.
     static std::unique_ptr<juce::XmlElement> parseText(const juce::String& text);
 
-    // Not too large, no DTD or other markup declaration, no nesting deeper than maxNestingDepth,
-    // and complete: one element whose tags all close, not cut off inside a tag, quote or comment.
+    // Not too large, no DTD or other markup declaration, no text between tags, no nesting deeper than
+    // maxNestingDepth, only valid XML names for tags and attributes, and complete: one element whose tags
+    // all close, not cut off inside a tag, quote or comment.
     static bool isSafeToParse(const juce::String& text);
 
 private:

@@ -21,6 +21,16 @@ run_ctest() # build folder, ctest arguments...
         ctest --output-on-failure --no-tests=error -j "$jobs" "$@")
 }
 
+fuzz_summary() # build folder: each fuzzer's executions and the coverage it reached, from libFuzzer's stats
+{
+    local log=$1/Testing/Temporary/LastTest.log
+    [[ -f "$log" ]] || return 0
+    awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
+         /cov: [0-9]+ ft: [0-9]+/ { match($0, /cov: [0-9]+ ft: [0-9]+/); coverage[name] = substr($0, RSTART, RLENGTH) }
+         /stat::number_of_executed_units:/ { runs[name] = $2 }
+         END { for (n in runs) printf "  %s: %s executions, %s\n", n, runs[n], coverage[n] }' "$log"
+}
+
 echo "== Test build"
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORINE_CHECKED=ON
 cmake --build build-tests -j "$jobs"
@@ -40,7 +50,11 @@ CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Releas
     -DHALVORINE_FUZZ_SECONDS="$fuzz_seconds"
 cmake --build build-asan -j "$jobs"
 run_ctest build-asan -L "unit|host"
-run_ctest build-asan -L fuzz
+fuzz_status=0
+run_ctest build-asan -L fuzz || fuzz_status=$?
+echo "== Fuzzing: executions and coverage"
+fuzz_summary build-asan
+(( fuzz_status == 0 )) || exit "$fuzz_status"
 
 echo "== ThreadSanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORINE_CHECKED=ON \

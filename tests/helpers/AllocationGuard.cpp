@@ -23,6 +23,24 @@
 #define HALVORINE_COUNT_IN_MALLOC 0
 #endif
 
+// ThreadSanitizer's runtime defines every operator new and delete itself, and they cannot be replaced
+// there; its allocator hooks see every allocation instead, the C allocator's included.
+#if defined(__SANITIZE_THREAD__)
+#define HALVORINE_COUNT_IN_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define HALVORINE_COUNT_IN_HOOKS 1
+#endif
+#endif
+
+#ifndef HALVORINE_COUNT_IN_HOOKS
+#define HALVORINE_COUNT_IN_HOOKS 0
+#endif
+
+#if HALVORINE_COUNT_IN_HOOKS
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace
 {
 thread_local bool counting = false;
@@ -35,12 +53,25 @@ inline void noteAllocation() noexcept
         ++allocationCount;
 }
 
-inline void noteFree(void* pointer) noexcept
+inline void noteFree(const volatile void* pointer) noexcept
 {
     if (pointer != nullptr && counting)
         ++freeCount;
 }
 
+#if HALVORINE_COUNT_IN_HOOKS
+void onAllocate(const volatile void*, std::size_t) noexcept
+{
+    noteAllocation();
+}
+
+void onFree(const volatile void* pointer) noexcept
+{
+    noteFree(pointer);
+}
+
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onAllocate, onFree);
+#else
 void* allocate(std::size_t size)
 {
     if (!HALVORINE_COUNT_IN_MALLOC)
@@ -72,6 +103,7 @@ void release(void* pointer) noexcept
 
     std::free(pointer);
 }
+#endif
 } // namespace
 
 #if HALVORINE_COUNT_IN_MALLOC
@@ -139,7 +171,7 @@ extern "C"
 
 bool ScopedAllocationCount::countsCAllocator() noexcept
 {
-    return HALVORINE_COUNT_IN_MALLOC != 0;
+    return HALVORINE_COUNT_IN_MALLOC != 0 || HALVORINE_COUNT_IN_HOOKS != 0;
 }
 
 ScopedAllocationCount::ScopedAllocationCount() noexcept
@@ -164,6 +196,7 @@ std::size_t ScopedAllocationCount::frees() const noexcept
     return freeCount;
 }
 
+#if !HALVORINE_COUNT_IN_HOOKS
 // Sized forms replace the library's too, so every block is freed by the allocator that made it. They are
 // declared here when the compiler does not declare them itself (clang without -fsized-deallocation).
 #ifndef __cpp_sized_deallocation
@@ -232,3 +265,4 @@ void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept
 {
     release(pointer);
 }
+#endif

@@ -24,7 +24,7 @@ namespace
 thread_local bool counting = false;
 thread_local std::size_t lockCount = 0;
 
-inline void noteLock() noexcept
+[[maybe_unused]] inline void noteLock() noexcept
 {
     if (counting)
         ++lockCount;

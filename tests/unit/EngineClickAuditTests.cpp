@@ -25,7 +25,8 @@ enum class Signal
 float inputSample(Signal signal, juce::int64 frame)
 {
     if (signal == Signal::sine)
-        return 0.5f * static_cast<float>(std::sin(juce::MathConstants<double>::twoPi * 110.0 * frame / sampleRate));
+        return 0.5f * static_cast<float>(std::sin(juce::MathConstants<double>::twoPi * 110.0 *
+                                                  static_cast<double>(frame) / sampleRate));
 
     // Seeded white noise, the same for every run.
     auto h = static_cast<juce::uint32>(frame) * 2654435761u + 0x9E3779B9u;

@@ -96,16 +96,19 @@ TEST_P(GridLockTest, SyncedPeriodsDriftOffTheHostGrid)
             continue;
 
         const auto gridIndex = static_cast<juce::int64>(std::llround(static_cast<double>(start) / period));
-        const auto startError = std::abs(static_cast<double>(start) - gridIndex * period);
-        const auto endError = std::abs(static_cast<double>(start + length) - (gridIndex + 1) * period);
+        const auto startError = std::abs(static_cast<double>(start) - static_cast<double>(gridIndex) * period);
+        const auto endError =
+            std::abs(static_cast<double>(start + length) - static_cast<double>(gridIndex + 1) * period);
         worstEdgeError = std::max({worstEdgeError, startError, endError});
 
-        ASSERT_LE(startError, 1.0) << "loop from frame " << start << " at " << frame / c.sampleRate << " s";
+        ASSERT_LE(startError, 1.0) << "loop from frame " << start << " at " << static_cast<double>(frame) / c.sampleRate
+                                   << " s";
         ASSERT_LE(endError, 1.0) << "loop of " << length << " frames from " << start;
 
         if (lastGridIndex >= 0)
         {
-            ASSERT_EQ(gridIndex, lastGridIndex + 1) << "a period was skipped at " << frame / c.sampleRate << " s";
+            ASSERT_EQ(gridIndex, lastGridIndex + 1)
+                << "a period was skipped at " << static_cast<double>(frame) / c.sampleRate << " s";
         }
 
         lastLoopStart = start;
