@@ -130,10 +130,10 @@ double timeDelayReference(const juce::AudioBuffer<float>& input, double sampleRa
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> delay(maxDelay + 4);
     juce::dsp::DryWetMixer<float> mixer;
     juce::SmoothedValue<float> gain;
-    const juce::dsp::ProcessSpec spec{sampleRate, static_cast<juce::uint32>(blockSize), 2};
-    delay.prepare(spec);
+    const juce::dsp::ProcessSpec processSpec{sampleRate, static_cast<juce::uint32>(blockSize), 2};
+    delay.prepare(processSpec);
     delay.setDelay(static_cast<float>(maxDelay) * 0.5f);
-    mixer.prepare(spec);
+    mixer.prepare(processSpec);
     mixer.setWetMixProportion(1.0f);
     gain.reset(sampleRate, 0.02);
     gain.setCurrentAndTargetValue(1.0f);

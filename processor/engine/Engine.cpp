@@ -47,17 +47,8 @@ void Engine::prepare(double sampleRate, int largestBlockSize, const EngineParame
     historyWriteIndex = 0;
     historyIndexCount = -1;
 
-    tapeActive = tapeArmPending = tapeEngageHeld = tapeStartFinished = tapeStopFinished = false;
-    tapeReadPosition = 0.0;
-    tapeHeldLeft = tapeHeldRight = 0.0f;
-
-    warpActive = warpArmed = false;
-    warpReadPosition = warpPhase1 = warpPhase2 = 0.0;
-    warpRandomValue = warpRandomTarget = 0.0f;
-    warpRandomCountdown = 0;
-    warpRampSamples = 0;
+    clearTapeAndWarp();
     warpRandomState = warpRandomSeed;
-    stopWarpDisplay();
 
     const auto resetSmoother = [this](Smoother& smoother, double rampSeconds, float value)
     {
@@ -132,17 +123,8 @@ void Engine::resetEngine(int length, const TransportSnapshot& snapshot, bool syn
     repeatSliceBufferIndex = -1;
     repeatSliceLength = 0;
 
-    tapeActive = tapeArmPending = tapeEngageHeld = tapeStartFinished = tapeStopFinished = false;
-    tapeReadPosition = 0.0;
-    tapeHeldLeft = tapeHeldRight = 0.0f;
-
     // The random generator keeps running, so each Warp start drifts differently.
-    warpActive = warpArmed = false;
-    warpReadPosition = warpPhase1 = warpPhase2 = 0.0;
-    warpRandomValue = warpRandomTarget = 0.0f;
-    warpRandomCountdown = 0;
-    warpRampSamples = 0;
-    stopWarpDisplay();
+    clearTapeAndWarp();
 
     passRestartedBare = false;
     effectLength = length;
@@ -335,6 +317,20 @@ void Engine::clearHistory() noexcept
     historyValidCount = 0;
     slowHistoryActive = false;
     slowHistoryReadPosition = 0.0;
+}
+
+void Engine::clearTapeAndWarp() noexcept
+{
+    tapeActive = tapeArmPending = tapeEngageHeld = tapeStartFinished = tapeStopFinished = false;
+    tapeReadPosition = 0.0;
+    tapeHeldLeft = tapeHeldRight = 0.0f;
+
+    warpActive = warpArmed = false;
+    warpReadPosition = warpPhase1 = warpPhase2 = 0.0;
+    warpRandomValue = warpRandomTarget = 0.0f;
+    warpRandomCountdown = 0;
+    warpRampSamples = 0;
+    stopWarpDisplay();
 }
 
 void Engine::stopWarpDisplay() noexcept

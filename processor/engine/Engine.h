@@ -98,6 +98,8 @@ private:
     void resetReadHead() noexcept;
     void clearHistory() noexcept;
     void stopWarpDisplay() noexcept;
+    // Tape and Warp back to rest; the Warp generator's state is left to the caller.
+    void clearTapeAndWarp() noexcept;
 
     // block control
     void runBlockPrelude(BlockValues& block, int numSamples, std::atomic<bool>& resetRequest) noexcept;
