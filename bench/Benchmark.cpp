@@ -24,6 +24,7 @@ struct Settings
     double warmupSeconds = 2.0; // untimed audio first, so loops are playing
     double stressSeconds = 20.0;
     int repetitions = 5; // the fastest is reported: on a shared machine the others carry other programs' load
+    juce::String only;   // --only TEXT: just the 48 kHz cost rows whose "mode, window" contains TEXT (for profiling)
 };
 
 // Plucked tones over soft noise: transients, decays and silence, like real material.
@@ -232,6 +233,10 @@ void runCostTable(double sampleRate, int blockSize, const Settings& settings)
 
         for (const auto& mode : modes)
         {
+            if (settings.only.isNotEmpty() &&
+                !(juce::String(mode.name) + ", " + window.name).containsIgnoreCase(settings.only))
+                continue;
+
             const Row row{mode.name, [&](HalvorineAudioProcessor& p) { configureMode(p, mode, window); }};
             const auto ns = timeProcessor(row, input, sampleRate, blockSize, settings);
             if (mode.isWarp)
@@ -387,8 +392,19 @@ int main(int argc, char** argv)
     Settings settings;
 
     for (int i = 1; i < argc; ++i)
+    {
         if (juce::String(argv[i]) == "--smoke")
-            settings = {0.05, 0.05, 0.2, 1};
+            settings = {0.05, 0.05, 0.2, 1, {}};
+
+        if (juce::String(argv[i]) == "--only" && i + 1 < argc)
+            settings.only = argv[++i];
+    }
+
+    if (settings.only.isNotEmpty())
+    {
+        runCostTable(48000.0, 64, settings);
+        return 0;
+    }
 
     runCostTable(48000.0, 64, settings);
     runCostTable(192000.0, 32, settings);

@@ -32,13 +32,25 @@ void Engine::process(juce::AudioBuffer<float>& buffer, int numInputChannels, int
 
     runBlockPrelude(block, numSamples, resetRequest);
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples;)
     {
+        if (const auto span = steadySpanLength(block, numSamples - i); span > 1)
+        {
+            const auto done = runSteadySpan(block, inputLeft + i, inputRight + i, outputLeft + i,
+                                            outputRight != nullptr ? outputRight + i : nullptr, span);
+            i += done;
+
+            if (done == span)
+                continue;
+        }
+
         const auto out = processSample(block, inputLeft[i], inputRight[i], i);
         outputLeft[i] = out.left;
 
         if (outputRight != nullptr)
             outputRight[i] = out.right;
+
+        ++i;
     }
 
     updatePlayheadDisplay(block.mode, block.sliceLength);

@@ -1,5 +1,6 @@
 #include "EngineDisplayState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -85,6 +86,20 @@ void EngineDisplayState::pushBarViewSample(float mono, const TransportSnapshot& 
 
     barViewCounter.store(0, relaxed);
     writeBarView(mono, snapshot, sampleOffsetInBlock, historyWriteCount);
+}
+
+int EngineDisplayState::samplesBeforeNextKeptValue() const noexcept
+{
+    // A push keeps a value when its count reaches the decimation.
+    const int scope = scopeDecimation.load(relaxed) - 1 - scopeCounter.load(relaxed);
+    const int bar = barViewDecimation.load(relaxed) - 1 - barViewCounter.load(relaxed);
+    return std::max(0, std::min(scope, bar));
+}
+
+void EngineDisplayState::skipSamples(int n) noexcept
+{
+    scopeCounter.store(scopeCounter.load(relaxed) + n, relaxed);
+    barViewCounter.store(barViewCounter.load(relaxed) + n, relaxed);
 }
 
 void EngineDisplayState::writeBarView(float mono, const TransportSnapshot& snapshot, int sampleOffsetInBlock,

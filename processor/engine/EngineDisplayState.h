@@ -32,6 +32,10 @@ public:
     void writeBarView(float mono, const TransportSnapshot& snapshot, int sampleOffsetInBlock,
                       juce::int64 historyWriteCount) noexcept;
     void clearBarView() noexcept;
+    // For runs of samples that skip the two pushes above: how many samples may pass before one of them
+    // would keep a value, and the pushes of n samples that keep none.
+    int samplesBeforeNextKeptValue() const noexcept;
+    void skipSamples(int n) noexcept;
 
     void setPlayheadPosition(float position) noexcept; // stored clamped to 0 ... 1, non-finite as 0
     void setWarpSpeed(float speed) noexcept { warpSpeed.store(speed, std::memory_order_relaxed); }

@@ -1,5 +1,6 @@
 #include "Engine.h"
 #include "EngineDisplayState.h"
+#include "EngineHotPath.h"
 #include "EngineMath.h"
 
 using namespace EngineMath;
@@ -182,10 +183,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     }
 
     const auto smoothCurve = clamp01(smoothCurveSmoother.getNextValue());
-    const auto edgeFadeLength = std::clamp(
-        block.edgeFadeMin +
-            static_cast<int>(roundFloat(static_cast<float>(block.edgeFadeMax - block.edgeFadeMin) * smoothCurve)),
-        block.edgeFadeMin, block.edgeFadeMax);
+    const auto edgeFadeLength = edgeFadeLengthFor(block, smoothCurve);
 
     if (slowStarted && wasSlow)
     {
@@ -284,18 +282,6 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     return mixAndOutput(block, x, y, wet, gate);
 }
 
-void Engine::applyCrossfade(Stereo& wet) noexcept
-{
-    if (crossfadeRemaining > 0 && crossfadeLength > 0)
-    {
-        const auto w =
-            smoothstep01(1.0f - static_cast<float>(crossfadeRemaining) / static_cast<float>(crossfadeLength));
-        wet.left = (wet.left - crossfadeFromLeft) * w + crossfadeFromLeft;
-        wet.right = (wet.right - crossfadeFromRight) * w + crossfadeFromRight;
-        --crossfadeRemaining;
-    }
-}
-
 Engine::Stereo Engine::runLoopPath(const BlockValues& block, float shape, float rate, int edgeFadeLength) noexcept
 {
     auto wet = readSliceStereo(block.mode, block.sliceLength, edgeFadeLength);
@@ -378,81 +364,11 @@ Engine::Stereo Engine::runLoopPath(const BlockValues& block, float shape, float 
     return wet;
 }
 
-// The readers work on both channels at once: position, wrap, fade and interpolation weights are the same
-// for both, so they are worked out once per sample. The single-channel forms pick one side.
-Engine::Stereo Engine::readSliceStereo(int mode, int sliceLength, int fadeLength) const noexcept
-{
-    if (!loopReady || loopLength <= 8)
-        return {};
-
-    const auto s = sliceLength < 8 ? 8 : std::min(sliceLength, loopLength);
-    Stereo value;
-
-    switch (mode)
-    {
-    case 0:
-    {
-        const auto rateNow = std::clamp(rateSmoother.getCurrentValue(), 0.05f, 4.0f);
-        const auto fade = std::max(2, static_cast<int>(roundFloat(static_cast<float>(fadeLength) * rateNow)));
-        value = readLoopStereo(playIndex, readPosition, 0, loopLength, false, fade);
-        break;
-    }
-    case 1:
-        value = readLoopStereo(playIndex, readPosition, 0, loopLength, true, fadeLength);
-        break;
-    case 3:
-        value =
-            readLoopStereo(playIndex, readPosition, std::max(0, loopLength - s), s, false, std::min(s / 4, fadeLength));
-        break;
-    case 4:
-        value = readLoopStereo(playIndex, readPosition, 0, s, false, std::min(s / 4, fadeLength));
-        break;
-    default:
-        value = readLoopStereo(playIndex, readPosition, 0, loopLength, false, fadeLength);
-        break;
-    }
-
-    return {std::isfinite(value.left) ? value.left : 0.0f, std::isfinite(value.right) ? value.right : 0.0f};
-}
-
 float Engine::readSlice(int channel, int mode, int sliceLength, float shape, int fadeLength) const noexcept
 {
     juce::ignoreUnused(shape); // only the Stop curve in the caller uses it
     const auto value = readSliceStereo(mode, sliceLength, fadeLength);
     return channel <= 0 ? value.left : value.right;
-}
-
-Engine::Stereo Engine::readLoopStereo(int bufferIndex, double position, int start, int length, bool reversed,
-                                      int fadeLength) const noexcept
-{
-    if (length <= 1)
-        return {};
-
-    const auto g = wrapPosition(position, length);
-    const auto v = readCaptureStereo(bufferIndex, reversed ? (length - 1) - g : g, start, length);
-
-    if (fadeLength < 0)
-        return v;
-
-    const auto h = std::min(fadeLength, length / 4);
-
-    if (h <= 1)
-        return v;
-
-    // The fades use the unreversed position, so a reversed loop fades at both ends too.
-    if (g < h)
-    {
-        const auto fade = smoothstep01(static_cast<float>(g / h));
-        return {v.left * fade, v.right * fade};
-    }
-
-    if (g > length - h)
-    {
-        const auto fade = smoothstep01(static_cast<float>((length - g) / h));
-        return {v.left * fade, v.right * fade};
-    }
-
-    return v;
 }
 
 float Engine::readLoopWithEdgeFade(int bufferIndex, int channel, double position, int start, int length, bool reversed,
@@ -462,61 +378,10 @@ float Engine::readLoopWithEdgeFade(int bufferIndex, int channel, double position
     return channel <= 0 ? value.left : value.right;
 }
 
-Engine::Stereo Engine::readCaptureStereo(int bufferIndex, double position, int start, int length) const noexcept
-{
-    if (length <= 1 || bufferIndex < 0 || bufferIndex > 2)
-        return {};
-
-    const auto& buffer = captureBuffers[static_cast<size_t>(bufferIndex)];
-    const auto frames = buffer.getNumSamples();
-
-    if (buffer.getNumChannels() <= 0 || frames <= 1 || start < 0 || start >= frames)
-        return {};
-
-    const auto n = std::min(frames - start, length);
-
-    if (n <= 1)
-        return {};
-
-    const auto x = std::isfinite(position) ? wrapPosition(position, n) : 0.0;
-    const auto i = static_cast<int>(std::floor(x));
-    const auto t = static_cast<float>(x - i);
-    const auto i0 = wrapIndex(i - 1, n), i1 = wrapIndex(i, n), i2 = wrapIndex(i + 1, n), i3 = wrapIndex(i + 2, n);
-    const auto* left = buffer.getReadPointer(0) + start;
-    const auto* right = buffer.getReadPointer(std::min(1, buffer.getNumChannels() - 1)) + start;
-
-    return {catmullRom(left[i0], left[i1], left[i2], left[i3], t),
-            catmullRom(right[i0], right[i1], right[i2], right[i3], t)};
-}
-
 float Engine::readCaptureWrapped(int bufferIndex, int channel, double position, int start, int length) const noexcept
 {
     const auto value = readCaptureStereo(bufferIndex, position, start, length);
     return channel <= 0 ? value.left : value.right;
-}
-
-Engine::Stereo Engine::readCaptureClampedStereo(int bufferIndex, double position, int available) const noexcept
-{
-    if (available <= 0 || bufferIndex < 0 || bufferIndex > 2)
-        return {};
-
-    const auto& buffer = captureBuffers[static_cast<size_t>(bufferIndex)];
-    const auto frames = buffer.getNumSamples();
-
-    if (frames <= 0 || buffer.getNumChannels() <= 0)
-        return {};
-
-    const auto last = std::min(frames, available) - 1;
-    const auto e = std::isfinite(position) ? std::clamp(position, 0.0, static_cast<double>(last)) : 0.0;
-    const auto i = std::clamp(static_cast<int>(std::floor(e)), 0, last);
-    const auto t = static_cast<float>(e - i);
-    const auto i0 = std::max(i - 1, 0), i2 = std::min(i + 1, last), i3 = std::min(i + 2, last);
-    const auto* left = buffer.getReadPointer(0);
-    const auto* right = buffer.getReadPointer(std::min(1, buffer.getNumChannels() - 1));
-
-    const auto l = catmullRom(left[i0], left[i], left[i2], left[i3], t);
-    const auto r = catmullRom(right[i0], right[i], right[i2], right[i3], t);
-    return {std::isfinite(l) ? l : 0.0f, std::isfinite(r) ? r : 0.0f};
 }
 
 float Engine::readCaptureClamped(int bufferIndex, int channel, double position, int available) const noexcept
@@ -525,42 +390,8 @@ float Engine::readCaptureClamped(int bufferIndex, int channel, double position, 
     return channel <= 0 ? value.left : value.right;
 }
 
-Engine::Stereo Engine::readHistoryStereo(double position) const noexcept
-{
-    if (historyCapacity <= 1 || historyValidCount <= 0 || historyRing.getNumSamples() < historyCapacity ||
-        historyRing.getNumChannels() <= 0)
-        return {};
-
-    const auto newest = historyWriteCount - 1;
-    const auto oldest = historyWriteCount - historyValidCount;
-    const auto d = std::isfinite(position)
-                       ? std::clamp(position, static_cast<double>(oldest), static_cast<double>(newest))
-                       : static_cast<double>(newest);
-    const auto i = static_cast<int64>(std::floor(d));
-    const auto t = static_cast<float>(d - static_cast<double>(i));
-    const auto ia = historyRingIndex(i);
-    const auto ib = historyRingIndex(std::min(i + 1, newest));
-    const auto* left = historyRing.getReadPointer(0);
-    const auto* right = historyRing.getReadPointer(std::min(1, historyRing.getNumChannels() - 1));
-
-    return {(left[ib] - left[ia]) * t + left[ia], (right[ib] - right[ia]) * t + right[ia]};
-}
-
 float Engine::readHistory(int channel, double position) const noexcept
 {
     const auto value = readHistoryStereo(position);
     return channel <= 0 ? value.left : value.right;
-}
-
-int Engine::historyRingIndex(int64 frame) const noexcept
-{
-    // A frame still in the ring lies less than one capacity behind the write position.
-    if (historyIndexCount == historyWriteCount && frame < historyWriteCount &&
-        historyWriteCount - frame <= historyCapacity)
-    {
-        const auto index = historyWriteIndex - static_cast<int>(historyWriteCount - frame);
-        return index < 0 ? index + historyCapacity : index;
-    }
-
-    return static_cast<int>(frame % historyCapacity);
 }

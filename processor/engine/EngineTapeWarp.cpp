@@ -1,5 +1,6 @@
 #include "Engine.h"
 #include "EngineDisplayState.h"
+#include "EngineHotPath.h"
 #include "EngineMath.h"
 
 using namespace EngineMath;

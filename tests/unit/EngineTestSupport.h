@@ -82,6 +82,7 @@ struct EngineProbe
     HALVORINE_PROBE(ppqAnchorValid)
     HALVORINE_PROBE(ppqAnchorSample)
     HALVORINE_PROBE(ppqAnchorPosition)
+    HALVORINE_PROBE(steadySpansEnabled)
 #undef HALVORINE_PROBE
 
     TransportSnapshot readTransport(const OptionalPosition& position)

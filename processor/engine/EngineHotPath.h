@@ -1,0 +1,249 @@
+#pragma once
+
+#include "Engine.h"
+#include "EngineMath.h"
+
+// The per-sample helpers that both sample paths (one sample at a time, and steady spans) run for every
+// sample: defined inline so that each path has them compiled into its own loop.
+
+// The loop edges' fade for the Smooth curve: from the shortest to the longest fade.
+inline int Engine::edgeFadeLengthFor(const BlockValues& block, float smoothCurve) noexcept
+{
+    return std::clamp(block.edgeFadeMin + static_cast<int>(EngineMath::roundFloat(
+                                              static_cast<float>(block.edgeFadeMax - block.edgeFadeMin) * smoothCurve)),
+                      block.edgeFadeMin, block.edgeFadeMax);
+}
+
+inline void Engine::applyCrossfade(Stereo& wet) noexcept
+{
+    if (crossfadeRemaining > 0 && crossfadeLength > 0)
+    {
+        const auto w = EngineMath::smoothstep01(1.0f - static_cast<float>(crossfadeRemaining) /
+                                                           static_cast<float>(crossfadeLength));
+        wet.left = (wet.left - crossfadeFromLeft) * w + crossfadeFromLeft;
+        wet.right = (wet.right - crossfadeFromRight) * w + crossfadeFromRight;
+        --crossfadeRemaining;
+    }
+}
+
+// The readers work on both channels at once: position, wrap, fade and interpolation weights are the same
+// for both, so they are worked out once per sample. The single-channel forms (in the sample path) pick one side.
+inline Engine::Stereo Engine::readSliceStereo(int mode, int sliceLength, int fadeLength) const noexcept
+{
+    if (!loopReady || loopLength <= 8)
+        return {};
+
+    const auto s = sliceLength < 8 ? 8 : std::min(sliceLength, loopLength);
+    Stereo value;
+
+    switch (mode)
+    {
+    case 0:
+    {
+        const auto rateNow = std::clamp(rateSmoother.getCurrentValue(), 0.05f, 4.0f);
+        const auto fade =
+            std::max(2, static_cast<int>(EngineMath::roundFloat(static_cast<float>(fadeLength) * rateNow)));
+        value = readLoopStereo(playIndex, readPosition, 0, loopLength, false, fade);
+        break;
+    }
+    case 1:
+        value = readLoopStereo(playIndex, readPosition, 0, loopLength, true, fadeLength);
+        break;
+    case 3:
+        value =
+            readLoopStereo(playIndex, readPosition, std::max(0, loopLength - s), s, false, std::min(s / 4, fadeLength));
+        break;
+    case 4:
+        value = readLoopStereo(playIndex, readPosition, 0, s, false, std::min(s / 4, fadeLength));
+        break;
+    default:
+        value = readLoopStereo(playIndex, readPosition, 0, loopLength, false, fadeLength);
+        break;
+    }
+
+    return {std::isfinite(value.left) ? value.left : 0.0f, std::isfinite(value.right) ? value.right : 0.0f};
+}
+
+inline Engine::Stereo Engine::readLoopStereo(int bufferIndex, double position, int start, int length, bool reversed,
+                                             int fadeLength) const noexcept
+{
+    if (length <= 1)
+        return {};
+
+    const auto g = EngineMath::wrapPosition(position, length);
+    const auto v = readCaptureStereo(bufferIndex, reversed ? (length - 1) - g : g, start, length);
+
+    if (fadeLength < 0)
+        return v;
+
+    const auto h = std::min(fadeLength, length / 4);
+
+    if (h <= 1)
+        return v;
+
+    // The fades use the unreversed position, so a reversed loop fades at both ends too.
+    if (g < h)
+    {
+        const auto fade = EngineMath::smoothstep01(static_cast<float>(g / h));
+        return {v.left * fade, v.right * fade};
+    }
+
+    if (g > length - h)
+    {
+        const auto fade = EngineMath::smoothstep01(static_cast<float>((length - g) / h));
+        return {v.left * fade, v.right * fade};
+    }
+
+    return v;
+}
+
+inline Engine::Stereo Engine::readCaptureStereo(int bufferIndex, double position, int start, int length) const noexcept
+{
+    if (length <= 1 || bufferIndex < 0 || bufferIndex > 2)
+        return {};
+
+    const auto& buffer = captureBuffers[static_cast<size_t>(bufferIndex)];
+    const auto frames = buffer.getNumSamples();
+
+    if (buffer.getNumChannels() <= 0 || frames <= 1 || start < 0 || start >= frames)
+        return {};
+
+    const auto n = std::min(frames - start, length);
+
+    if (n <= 1)
+        return {};
+
+    const auto x = std::isfinite(position) ? EngineMath::wrapPosition(position, n) : 0.0;
+    const auto i = static_cast<int>(x); // x is not negative: truncation is floor
+    const auto t = static_cast<float>(x - i);
+    auto i0 = i - 1, i1 = i, i2 = i + 1, i3 = i + 2;
+
+    // Only the frames next to the ends wrap round.
+    if (i < 1 || i3 >= n)
+    {
+        i0 = EngineMath::wrapIndex(i0, n);
+        i1 = EngineMath::wrapIndex(i1, n);
+        i2 = EngineMath::wrapIndex(i2, n);
+        i3 = EngineMath::wrapIndex(i3, n);
+    }
+
+    const auto* left = buffer.getReadPointer(0) + start;
+    const auto* right = buffer.getReadPointer(std::min(1, buffer.getNumChannels() - 1)) + start;
+
+    return {EngineMath::catmullRom(left[i0], left[i1], left[i2], left[i3], t),
+            EngineMath::catmullRom(right[i0], right[i1], right[i2], right[i3], t)};
+}
+
+inline Engine::Stereo Engine::readCaptureClampedStereo(int bufferIndex, double position, int available) const noexcept
+{
+    if (available <= 0 || bufferIndex < 0 || bufferIndex > 2)
+        return {};
+
+    const auto& buffer = captureBuffers[static_cast<size_t>(bufferIndex)];
+    const auto frames = buffer.getNumSamples();
+
+    if (frames <= 0 || buffer.getNumChannels() <= 0)
+        return {};
+
+    const auto last = std::min(frames, available) - 1;
+    const auto e = std::isfinite(position) ? std::clamp(position, 0.0, static_cast<double>(last)) : 0.0;
+    const auto i = std::clamp(static_cast<int>(e), 0, last); // e is not negative: truncation is floor
+    const auto t = static_cast<float>(e - i);
+    const auto i0 = std::max(i - 1, 0), i2 = std::min(i + 1, last), i3 = std::min(i + 2, last);
+    const auto* left = buffer.getReadPointer(0);
+    const auto* right = buffer.getReadPointer(std::min(1, buffer.getNumChannels() - 1));
+
+    const auto l = EngineMath::catmullRom(left[i0], left[i], left[i2], left[i3], t);
+    const auto r = EngineMath::catmullRom(right[i0], right[i], right[i2], right[i3], t);
+    return {std::isfinite(l) ? l : 0.0f, std::isfinite(r) ? r : 0.0f};
+}
+
+inline Engine::Stereo Engine::readHistoryStereo(double position) const noexcept
+{
+    if (historyCapacity <= 1 || historyValidCount <= 0 || historyRing.getNumSamples() < historyCapacity ||
+        historyRing.getNumChannels() <= 0)
+        return {};
+
+    const auto newest = historyWriteCount - 1;
+    const auto oldest = historyWriteCount - historyValidCount;
+    const auto d = std::isfinite(position)
+                       ? std::clamp(position, static_cast<double>(oldest), static_cast<double>(newest))
+                       : static_cast<double>(newest);
+    const auto i = static_cast<int64>(std::floor(d));
+    const auto t = static_cast<float>(d - static_cast<double>(i));
+    const auto ia = historyRingIndex(i);
+    const auto ib = historyRingIndex(std::min(i + 1, newest));
+    const auto* left = historyRing.getReadPointer(0);
+    const auto* right = historyRing.getReadPointer(std::min(1, historyRing.getNumChannels() - 1));
+
+    return {(left[ib] - left[ia]) * t + left[ia], (right[ib] - right[ia]) * t + right[ia]};
+}
+
+inline int Engine::historyRingIndex(int64 frame) const noexcept
+{
+    // A frame still in the ring lies less than one capacity behind the write position.
+    if (historyIndexCount == historyWriteCount && frame < historyWriteCount &&
+        historyWriteCount - frame <= historyCapacity)
+    {
+        const auto index = historyWriteIndex - static_cast<int>(historyWriteCount - frame);
+        return index < 0 ? index + historyCapacity : index;
+    }
+
+    return static_cast<int>(frame % historyCapacity);
+}
+
+inline Engine::Stereo Engine::mixAndOutput(const BlockValues& block, float x, float y, Stereo wet, float gate) noexcept
+{
+    const auto wL = (wet.left - x) * gate + x;
+    const auto wR = (wet.right - y) * gate + y;
+
+    const auto a = block.energyCoefficient;
+    dryEnergy = (y * y + x * x) * 0.5f * (1.0f - a) + a * dryEnergy;
+    wetEnergy = a * wetEnergy + (wR * wR + wL * wL) * 0.5f * (1.0f - a);
+    crossEnergy = (wR * y + wL * x) * 0.5f * (1.0f - a) + a * crossEnergy;
+
+    // Finite but absurdly loud input can overflow a follower; it must not stay stuck there.
+    if (!std::isfinite(dryEnergy + wetEnergy + crossEnergy))
+        dryEnergy = wetEnergy = crossEnergy = 0.0f;
+
+    const auto m = mixSmoother.getNextValue();
+    const auto o = outputGainSmoother.getNextValue();
+    const auto p = activeSmoother.getNextValue();
+
+    // Keeps the loudness of the mix steady when dry and wet are uncorrelated: up to 3 dB at 50 %.
+    if (block.engaged && gate > 0.0005f && m > 0.0005f && m < 0.9995f)
+    {
+        const auto previousCountdown = compensationCountdown--;
+
+        if (previousCountdown <= 0)
+        {
+            compensationCountdown = 15;
+
+            const auto s = std::sqrt(std::max(dryEnergy * wetEnergy, 1e-12f));
+            const auto rho = s > 1e-6f ? EngineMath::clamp01(crossEnergy / s) : 0.0f;
+            const auto q = std::max(0.5f, (1.0f - m) * (1.0f - m) + m * m + 2.0f * rho * (1.0f - m) * m);
+            const auto k = 1.0f / std::sqrt(q);
+            mixCompensationGain = k < 1.0f ? 1.0f : std::min(k, 1.4142135f);
+        }
+    }
+    else
+    {
+        mixCompensationGain = 1.0f;
+        compensationCountdown = 0;
+    }
+
+    // Ramped like the mix itself: released at 50 % the gain would otherwise drop 3 dB at once.
+    compensationSmoother.setTargetValue(mixCompensationGain);
+    const auto compensation = compensationSmoother.getNextValue();
+
+    auto outL = ((m * wL + (1.0f - m) * x) * compensation * o - x) * p + x;
+    auto outR = ((m * wR + (1.0f - m) * y) * compensation * o - y) * p + y;
+
+    if (!std::isfinite(outL))
+        outL = 0.0f;
+
+    if (!std::isfinite(outR))
+        outR = 0.0f;
+
+    return {outL, outR};
+}

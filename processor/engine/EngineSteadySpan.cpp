@@ -1,0 +1,297 @@
+#include "Engine.h"
+#include "EngineDisplayState.h"
+#include "EngineHotPath.h"
+#include "EngineMath.h"
+
+using namespace EngineMath;
+
+// Most samples only move the heads and do the arithmetic: the checks processSample makes for every sample
+// (capture edges, pass ends, starts, display writes) are made here once for a whole run of samples. The
+// arithmetic inside a span is processSample's own, in the same order, so the output is the same to the bit.
+
+namespace
+{
+// Where the wet signal of a span comes from; the same for every sample of the span.
+enum class SpanSource
+{
+    warp,
+    waitForLoop,
+    slowLive,
+    repeatSlice,
+    loop,
+    dryOrCrossfade
+};
+} // namespace
+
+int Engine::steadySpanLength(const BlockValues& block, int maxSamples) const noexcept
+{
+    if (!steadySpansEnabled || maxSamples <= 0)
+        return 0;
+
+    // History written as processSample writes it, with the running index already valid.
+    if (historyCapacity <= 1 || historyRing.getNumSamples() < historyCapacity || historyRing.getNumChannels() < 2 ||
+        historyIndexCount != historyWriteCount)
+        return 0;
+
+    // Nothing starts, restarts or is taken over on the next sample.
+    if ((tapeArmPending && block.tapeTriggered) || passRestartedBare)
+        return 0;
+
+    if (block.mode == 5 && block.powerOn && block.engaged && !warpActive && (!block.warpTriggered || warpArmed))
+        return 0;
+
+    if (block.slowContinuous && pendingEffectLength > 0)
+        return 0;
+
+    if (!block.slowContinuous && !block.repeatSubSlice && !block.tapeTriggered && block.mode != 5 && !loopReady &&
+        pendingReady)
+        return 0;
+
+    // Sources a span does not run: they change state from one sample to the next.
+    if (block.tapeTriggered && tapeActive)
+        return 0;
+
+    if (block.slowContinuous && slowHistoryActive)
+        return 0;
+
+    if (block.mode == 5 && warpActive && block.warpTriggered && !block.trigger)
+        return 0;
+
+    // Triggered Slow's pass ends on its position, which a moving rate makes hard to foresee.
+    if (block.mode == 0 && loopReady && rateSmoother.isSmoothing())
+        return 0;
+
+    // The capture goes on without reaching its end or a period start.
+    const auto captureLength =
+        std::max(16, (block.slowContinuous ? effectLength : block.blockEffectLength) + periodAdjust);
+
+    if (recordPosition < 1 || recordPosition >= captureLength)
+        return 0;
+
+    const auto& target = captureBuffers[static_cast<size_t>(recordIndex)];
+
+    if (target.getNumChannels() < 2)
+        return 0;
+
+    auto n = std::min(maxSamples, captureLength - 1 - recordPosition);
+    n = std::min({n, historyCapacity - recordPosition, target.getNumSamples() - recordPosition});
+
+    // A Repeat slice starts playing once the capture passes its length.
+    if (block.repeatSubSlice && captureAligned)
+    {
+        const auto sl = block.sliceLength < 8 ? 8 : std::min(block.sliceLength, captureLength);
+
+        if (recordPosition <= sl)
+            n = std::min(n, sl - recordPosition);
+    }
+
+    // Stop and the slices end a pass on a step count; the others on their position, checked per sample.
+    if (loopReady && !block.tapeTriggered && block.mode >= 2 && block.mode <= 4 && !block.repeatSubSlice)
+        n = std::min(n, loopLength - 1 - stepCounter);
+
+    n = std::min(n, displayState.samplesBeforeNextKeptValue());
+    return std::max(0, n);
+}
+
+int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, const float* inputRight, float* outputLeft,
+                          float* outputRight, int numSamples) noexcept
+{
+    const auto captureLength =
+        std::max(16, (block.slowContinuous ? effectLength : block.blockEffectLength) + periodAdjust);
+    const auto waitReverse = block.mode == 1 && block.engaged && !loopReady;
+    const auto waitStutter = block.mode == 3 && block.engaged && !loopReady;
+
+    // The same choice as processSample's, which stays the same for the whole span.
+    auto source = SpanSource::dryOrCrossfade;
+
+    if (block.mode == 5 && warpActive)
+        source = SpanSource::warp;
+    else if (waitReverse || waitStutter)
+        source = SpanSource::waitForLoop;
+    else if (block.slowContinuous && slowLiveActive && slowLiveBufferIndex == recordIndex)
+        source = SpanSource::slowLive;
+    else if (block.repeatSubSlice && repeatSliceActive && repeatSliceBufferIndex >= 0 && repeatSliceLength > 8)
+        source = SpanSource::repeatSlice;
+    else if (loopReady && !block.tapeTriggered && block.mode != 5 && !block.repeatSubSlice)
+        source = SpanSource::loop;
+
+    // Its target is the same for every sample of the span: setting it once is setting it per sample.
+    effectGateSmoother.setTargetValue(effectGateTarget(block, waitReverse, waitStutter));
+
+    auto* historyLeft = historyRing.getWritePointer(0);
+    auto* historyRight = historyRing.getWritePointer(1);
+    auto& captureTarget = captureBuffers[static_cast<size_t>(recordIndex)];
+    auto* captureLeft = captureTarget.getWritePointer(0);
+    auto* captureRight = captureTarget.getWritePointer(1);
+
+    // With every setting at rest, a smoother's next value is its target: worked out once for the span.
+    const auto settingsAtRest = !smoothCurveSmoother.isSmoothing() && !shapeSmoother.isSmoothing() &&
+                                !warpDepthSmoother.isSmoothing() && !warpRateSmoother.isSmoothing() &&
+                                !rateSmoother.isSmoothing() && !effectGateSmoother.isSmoothing();
+    const auto restingEdgeFadeLength = edgeFadeLengthFor(block, clamp01(smoothCurveSmoother.getTargetValue()));
+
+    const auto runSamples = [&](auto atRest)
+    {
+        constexpr bool steady = decltype(atRest)::value;
+        int done = 0;
+
+        for (; done < numSamples; ++done)
+        {
+            // A loop pass that would end on this sample is left to processSample, before anything moves.
+            if (source == SpanSource::loop && (block.mode == 0 || block.mode == 1))
+            {
+                const auto steadyRate = block.slowContinuous ? std::min(rateSmoother.getTargetValue(), 1.0f)
+                                                             : rateSmoother.getTargetValue();
+                const auto step = block.mode == 0 ? static_cast<double>(steadyRate) : 1.0;
+
+                if (readPosition + step >= loopLength)
+                    break;
+            }
+
+            auto x = inputLeft[done];
+            auto y = inputRight[done];
+
+            if (!std::isfinite(x))
+                x = 0.0f;
+
+            if (!std::isfinite(y))
+                y = x;
+
+            historyLeft[historyWriteIndex] = x;
+            historyRight[historyWriteIndex] = y;
+            ++historyWriteCount;
+
+            if (++historyWriteIndex >= historyCapacity)
+                historyWriteIndex = 0;
+
+            historyIndexCount = historyWriteCount;
+            historyValidCount = std::min(historyValidCount + 1, historyCapacity);
+
+            const auto recordPositionBefore = recordPosition;
+            captureLeft[recordPosition] = x;
+            captureRight[recordPosition] = y;
+            ++recordPosition;
+
+            const auto edgeFadeLength =
+                steady ? restingEdgeFadeLength : edgeFadeLengthFor(block, clamp01(smoothCurveSmoother.getNextValue()));
+            const auto shape = steady ? shapeSmoother.getTargetValue() : shapeSmoother.getNextValue();
+            const auto warpDepth = steady ? warpDepthSmoother.getTargetValue() : warpDepthSmoother.getNextValue();
+            const auto warpRate = steady ? warpRateSmoother.getTargetValue() : warpRateSmoother.getNextValue();
+            auto rate = steady ? rateSmoother.getTargetValue() : rateSmoother.getNextValue();
+
+            if (block.slowContinuous)
+                rate = std::min(rate, 1.0f);
+
+            const auto gate = steady ? effectGateSmoother.getTargetValue() : effectGateSmoother.getNextValue();
+            Stereo wet{x, y};
+
+            switch (source)
+            {
+            case SpanSource::warp:
+                wet = runWarp(block, warpDepth, warpRate, gate);
+                applyCrossfade(wet);
+                lastWetLeft = wet.left;
+                lastWetRight = wet.right;
+                break;
+
+            case SpanSource::waitForLoop:
+                wet = {0.0f, 0.0f};
+                applyCrossfade(wet);
+                lastWetLeft = wet.left;
+                lastWetRight = wet.right;
+                break;
+
+            case SpanSource::slowLive:
+                wet = readCaptureClampedStereo(slowLiveBufferIndex, readPosition,
+                                               std::clamp(recordPositionBefore + 1, 1, captureLength));
+                readPosition += static_cast<double>(rate);
+
+                if (stepCounter < INT32_MAX)
+                    ++stepCounter;
+
+                applyCrossfade(wet);
+                lastWetLeft = wet.left;
+                lastWetRight = wet.right;
+                break;
+
+            case SpanSource::repeatSlice:
+            {
+                const auto length = std::max(8, repeatSliceLength);
+                const auto fade = std::min(length / 4, edgeFadeLength);
+                wet = readLoopStereo(repeatSliceBufferIndex, readPosition, 0, length, false, fade);
+                readPosition += 1.0;
+
+                if (readPosition >= length)
+                    readPosition = wrapPosition(readPosition, length);
+
+                if (stepCounter < INT32_MAX)
+                    ++stepCounter;
+
+                applyCrossfade(wet);
+                lastWetLeft = wet.left;
+                lastWetRight = wet.right;
+                break;
+            }
+
+            case SpanSource::loop:
+            {
+                wet = readSliceStereo(block.mode, block.sliceLength, edgeFadeLength);
+
+                if (block.mode == 0)
+                {
+                    readPosition += static_cast<double>(rate);
+                }
+                else if (block.mode == 2)
+                {
+                    const auto p =
+                        clamp01(static_cast<float>(stepCounter) / static_cast<float>(std::max(1, loopLength - 1)));
+                    const auto curve = std::pow(p, shape * 3.1499999f + 0.45f);
+                    const auto speed = block.tapeStart ? curve * 0.975f + 0.025f : std::max(1.0f - curve, 0.004f);
+                    readPosition = wrapPosition(readPosition + static_cast<double>(speed), loopLength);
+                }
+                else
+                {
+                    readPosition += 1.0;
+                }
+
+                if (stepCounter < INT32_MAX)
+                    ++stepCounter;
+
+                if (block.mode == 3 || block.mode == 4)
+                {
+                    const auto sl = block.sliceLength < 8 ? 8 : std::min(block.sliceLength, loopLength);
+
+                    if (readPosition >= sl)
+                        readPosition = wrapPosition(readPosition, sl);
+                }
+
+                applyCrossfade(wet);
+                lastWetLeft = wet.left;
+                lastWetRight = wet.right;
+                break;
+            }
+
+            case SpanSource::dryOrCrossfade:
+                if (crossfadeRemaining > 0)
+                {
+                    applyCrossfade(wet);
+                    lastWetLeft = wet.left;
+                    lastWetRight = wet.right;
+                }
+                break;
+            }
+
+            const auto out = mixAndOutput(block, x, y, wet, gate);
+            outputLeft[done] = out.left;
+
+            if (outputRight != nullptr)
+                outputRight[done] = out.right;
+        }
+
+        return done;
+    };
+
+    const auto done = settingsAtRest ? runSamples(std::true_type{}) : runSamples(std::false_type{});
+    displayState.skipSamples(done);
+    return done;
+}
