@@ -137,6 +137,9 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     block.sliceChanged =
         lastSliceLength > 0 && block.sliceLength != lastSliceLength && (block.mode == 3 || block.mode == 4);
 
+    // A Repeat slice stopped here was still playing: what follows starts from its last output.
+    const auto repeatWasSounding = repeatSliceActive;
+
     if (!block.repeatSubSlice || block.modeChanged || block.sliceChanged)
     {
         repeatSliceActive = false;
@@ -179,7 +182,7 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     const auto savedWetLeft = lastWetLeft;
     const auto savedWetRight = lastWetRight;
     const auto savedGate = effectGateSmoother.getCurrentValue();
-    block.anyActive = loopReady || slowLiveActive || slowHistoryActive || tapeActive || warpActive;
+    block.anyActive = loopReady || slowLiveActive || slowHistoryActive || tapeActive || warpActive || repeatWasSounding;
     const auto sounding = block.anyActive || crossfadeRemaining > 0; // a fade to silence still sounds
 
     if (block.transportRestart)

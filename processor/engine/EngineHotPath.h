@@ -169,7 +169,7 @@ inline Engine::Stereo Engine::readHistoryStereo(double position) const noexcept
     const auto d = std::isfinite(position)
                        ? std::clamp(position, static_cast<double>(oldest), static_cast<double>(newest))
                        : static_cast<double>(newest);
-    const auto i = static_cast<int64>(std::floor(d));
+    const auto i = static_cast<int64>(d); // d is not negative: truncation is floor
     const auto t = static_cast<float>(d - static_cast<double>(i));
     const auto ia = historyRingIndex(i);
     const auto ib = historyRingIndex(std::min(i + 1, newest));

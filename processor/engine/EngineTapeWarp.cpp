@@ -108,7 +108,9 @@ Engine::Stereo Engine::runWarp(const BlockValues& block, float warpDepth, float 
     // The lag the head settles at: 20 ms at depth 0, 250 ms at full depth.
     const auto targetLag = std::max(8.0, (depth * 0.23 + 0.02) * sr);
     const auto lag = std::max(0.0, static_cast<double>(newest) - warpReadPosition);
-    const auto fill = std::clamp(lag / targetLag, 0.0, 1.0);
+    // A quotient whose dividend is at least its (positive) divisor is at least 1: the clamps below skip
+    // the division when it could only give 1, which is most of the time once the reserve has filled.
+    const auto fill = lag >= targetLag ? 1.0 : std::clamp(lag / targetLag, 0.0, 1.0);
 
     // What depends on the drift rate alone is worked out again only when the rate moves.
     if (r != warpStepsRate || sr != warpStepsSampleRate)
@@ -148,13 +150,17 @@ Engine::Stereo Engine::runWarp(const BlockValues& block, float warpDepth, float 
     const auto s2 = sineSmall(s1 * 0.55 + warpPhase2);
     const auto modulation = static_cast<double>(warpRandomValue) * 0.58 + s1 * 0.3 + s2 * 0.12;
 
-    const auto ramp = static_cast<double>(
-        smoothstep01(static_cast<float>(std::clamp(static_cast<double>(warpRampSamples) / (sr * 1.35), 0.0, 1.0))));
+    const auto rampSamples = static_cast<double>(warpRampSamples);
+    const auto ramp =
+        rampSamples >= sr * 1.35
+            ? 1.0
+            : static_cast<double>(smoothstep01(static_cast<float>(std::clamp(rampSamples / (sr * 1.35), 0.0, 1.0))));
     ++warpRampSamples;
 
     const auto deviation = std::clamp((lag - targetLag) / targetLag, -1.0, 1.0);
-    const auto follow = static_cast<double>(
-        smoothstep01(static_cast<float>(std::clamp(lag / std::max(1.0, targetLag * 0.35), 0.0, 1.0))));
+    const auto followLag = std::max(1.0, targetLag * 0.35);
+    const auto follow =
+        lag >= followLag ? 1.0 : static_cast<double>(smoothstep01(static_cast<float>(std::clamp(lag / followLag, 0.0, 1.0))));
 
     auto speed = depth * 0.25 * modulation * (follow * ramp) + 1.0 + (depth * 0.04 + 0.018) * deviation * ramp -
                  (1.0 - fill) * (depth * 0.025 + 0.004) * ramp;

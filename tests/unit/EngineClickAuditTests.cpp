@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 
 // Every event a user or host causes, in every mode where it applies: the output around the event
 // must not step further from one sample to the next than the input itself does (a click), unless
@@ -13,7 +14,10 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
-constexpr int warmUpSamples = 48000;     // 1 s: loops, history and a Warp reserve are running
+constexpr int warmUpSamples = 48000; // 1 s: loops, history and a Warp reserve are running
+// 1 s is on a period edge, where every loop is faded out, and the 110 Hz sine crosses zero there and a
+// whole window back: a cut from one source to another can hide. Every case also runs mid-slice.
+constexpr int offTheBeatSamples = 48000 + 20000;
 constexpr int afterEventSamples = 30000; // 0.625 s: past a Tape Start of one window
 
 enum class Signal
@@ -87,7 +91,7 @@ struct Measured
     float outputStep = 0.0f;
 };
 
-Measured runCase(EngineRig& rig, const AuditCase& c, Signal signal)
+Measured runCase(EngineRig& rig, const AuditCase& c, Signal signal, int eventAtSample = warmUpSamples)
 {
     rig.params = EngineParameters{};
     rig.resetRequest = false;
@@ -105,7 +109,7 @@ Measured runCase(EngineRig& rig, const AuditCase& c, Signal signal)
     Context context{rig, host};
     const auto positions = [&host](int n) { return host.next(n); };
 
-    rig.runFor(warmUpSamples, blockSize, positions);
+    rig.runFor(eventAtSample, blockSize, positions);
     const auto eventAt = static_cast<size_t>(rig.framesFed);
     c.event(context);
     rig.runFor(afterEventSamples, blockSize, positions);
@@ -225,18 +229,18 @@ std::vector<AuditCase> auditCases()
     return cases;
 }
 
-class ClickAudit : public ::testing::TestWithParam<Signal>
+class ClickAudit : public ::testing::TestWithParam<std::tuple<Signal, int>>
 {
 };
 
 TEST_P(ClickAudit, NoEventStepsFurtherThanTheInput)
 {
-    const auto signal = GetParam();
+    const auto [signal, eventAt] = GetParam();
     EngineRig rig; // one engine for every case: prepare clears it without reallocating
 
     for (const auto& c : auditCases())
     {
-        const auto m = runCase(rig, c, signal);
+        const auto m = runCase(rig, c, signal, eventAt);
         // A crossfade or ramp of at least the Parts' shortest (1.5 ms gate, 2 ms crossfade) moves a
         // 110 Hz sine by no more than its own slope plus the slope of the fade over the signal's
         // amplitude: 0.5 × 1.5 / 72 samples ≈ 0.01. The input step allows for speed changes of the
@@ -252,13 +256,16 @@ TEST_P(ClickAudit, NoEventStepsFurtherThanTheInput)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SineAndNoise, ClickAudit, ::testing::Values(Signal::sine, Signal::noise));
+INSTANTIATE_TEST_SUITE_P(SineAndNoise, ClickAudit,
+                         ::testing::Combine(::testing::Values(Signal::sine, Signal::noise),
+                                            ::testing::Values(warmUpSamples, offTheBeatSamples)));
 
 // The clicks the audit found, each named after its fault, on the sine where they were heard.
 struct FaultCase
 {
     const char* fault;
     const char* auditCase;
+    int eventAt = warmUpSamples;
 };
 
 class ClickFault : public ::testing::TestWithParam<FaultCase>
@@ -275,7 +282,7 @@ TEST_P(ClickFault, IsMended)
         if (c.name != f.auditCase)
             continue;
 
-        const auto m = runCase(rig, c, Signal::sine);
+        const auto m = runCase(rig, c, Signal::sine, f.eventAt);
         EXPECT_LE(m.outputStep, 1.5f * m.inputStep + 0.012f) << f.fault;
         return;
     }
@@ -283,18 +290,20 @@ TEST_P(ClickFault, IsMended)
     FAIL() << "no audit case " << f.auditCase;
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ClickFault,
-                         ::testing::Values(FaultCase{"ResetOntoSilenceCutTheLastOutput", "mode Stop to Stutter"},
-                                           FaultCase{"ModeChangeOntoASubSliceCutToTheInput", "mode Warp to Repeat"},
-                                           FaultCase{"SubSlicePeriodStartSnappedToTheInput", "window length, Repeat"},
-                                           FaultCase{"ResetJumpedIntoWarpAtTheLiveInput", "window length, Warp"},
-                                           FaultCase{"WarpStoppedByPowerOffCutToTheInput", "power off, Warp"},
-                                           FaultCase{"StateRestoreRestartedWarpWithACut", "state restore, Warp"},
-                                           FaultCase{"TapeStartFinishJumpedToTheLiveInput", "Tape Start finish"},
-                                           FaultCase{"BareLoopRestartJumpedFromMidLoop", "tempo change, Stop"},
-                                           FaultCase{"FadeToSilenceWasCutByTheNextReset", "tempo ramp, Stutter"}),
-                         [](const ::testing::TestParamInfo<FaultCase>& param)
-                         { return std::string(param.param.fault); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ClickFault,
+    ::testing::Values(FaultCase{"ResetOntoSilenceCutTheLastOutput", "mode Stop to Stutter"},
+                      FaultCase{"ModeChangeOntoASubSliceCutToTheInput", "mode Warp to Repeat"},
+                      FaultCase{"SubSlicePeriodStartSnappedToTheInput", "window length, Repeat"},
+                      FaultCase{"ResetJumpedIntoWarpAtTheLiveInput", "window length, Warp"},
+                      FaultCase{"WarpStoppedByPowerOffCutToTheInput", "power off, Warp"},
+                      FaultCase{"StateRestoreRestartedWarpWithACut", "state restore, Warp"},
+                      FaultCase{"TapeStartFinishJumpedToTheLiveInput", "Tape Start finish"},
+                      FaultCase{"BareLoopRestartJumpedFromMidLoop", "tempo change, Stop"},
+                      FaultCase{"FadeToSilenceWasCutByTheNextReset", "tempo ramp, Stutter"},
+                      FaultCase{"ResetCutAPlayingRepeatSlice", "window length, Repeat", offTheBeatSamples},
+                      FaultCase{"ModeChangeCutAPlayingRepeatSlice", "mode Repeat to Reverse", offTheBeatSamples}),
+    [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.fault); });
 
 // Released at 50 % mix the compensation gain fell from up to 3 dB to none in one sample.
 TEST(ClickFaults, MixCompensationGainJumpedWhenEngageWasReleased)
