@@ -36,13 +36,32 @@ public:
     double bpm = 120.0;
 };
 
-// One case's processor, its host and what its event restores.
-struct Run
+// One processor for every case, its host and what an event restores.
+struct AuditRig
 {
     HalvorineAudioProcessor processor;
     SteadyPlayHead playHead;
+    juce::MemoryBlock initialState; // the processor as constructed
     juce::MemoryBlock savedState;
     Recording recording;
+
+    AuditRig()
+    {
+        processor.getStateInformation(initialState);
+        processor.setPlayHead(&playHead);
+    }
+
+    ~AuditRig() { processor.setPlayHead(nullptr); }
+
+    // Back to the state of a new instance, without undo history, and a rewound host.
+    void restart()
+    {
+        processor.releaseResources();
+        processor.setStateInformation(initialState.getData(), static_cast<int>(initialState.getSize()));
+        playHead.position = 0;
+        savedState.reset();
+        recording.clear();
+    }
 
     void set(const char* id, float value) { processor.setParameterValue(id, value, true); }
 
@@ -101,29 +120,27 @@ struct Run
 struct ProcessorCase
 {
     std::string name;
-    std::function<void(Run&)> setup; // before the run starts
-    std::function<void(Run&)> event; // between two blocks, on this thread
+    std::function<void(AuditRig&)> setup; // before the run starts
+    std::function<void(AuditRig&)> event; // between two blocks, on this thread
 };
 
 constexpr float quarter = 9.0f;        // 0.5 s at 120 bpm, short enough for loops from the history
 constexpr float quarterTriplet = 8.0f; // another window
 
-Measured runCase(const ProcessorCase& c, Signal signal, EventPoint point)
+Measured runCase(AuditRig& run, const ProcessorCase& c, Signal signal, EventPoint point)
 {
-    const auto run = std::make_unique<Run>();
-    run->set(ParameterIDs::timeDivision, quarter);
-    run->set(ParameterIDs::stutterRateDivision, 3.0f); // 1/16
-    c.setup(*run);
-    run->processor.setPlayHead(&run->playHead);
-    run->processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
-    run->processor.prepareToPlay(sampleRate, blockSize);
+    run.restart();
+    run.set(ParameterIDs::timeDivision, quarter);
+    run.set(ParameterIDs::stutterRateDivision, 3.0f); // 1/16
+    c.setup(run);
+    run.processor.setRateAndBufferSizeDetails(sampleRate, blockSize);
+    run.processor.prepareToPlay(sampleRate, blockSize);
 
-    run->runFor(signal, warmUpFor(point));
-    const auto eventAt = run->recording.inLeft.size();
-    c.event(*run);
-    run->runFor(signal, afterEventSamples);
-    run->processor.setPlayHead(nullptr);
-    return measure(run->recording, eventAt);
+    run.runFor(signal, warmUpFor(point));
+    const auto eventAt = run.recording.inLeft.size();
+    c.event(run);
+    run.runFor(signal, afterEventSamples);
+    return measure(run.recording, eventAt);
 }
 
 std::vector<ProcessorCase> processorCases()
@@ -132,7 +149,7 @@ std::vector<ProcessorCase> processorCases()
 
     for (int from = 0; from < numModes; ++from)
     {
-        const auto inMode = [from](Run& r) { r.set(ParameterIDs::mode, static_cast<float>(from)); };
+        const auto inMode = [from](AuditRig& r) { r.set(ParameterIDs::mode, static_cast<float>(from)); };
 
         for (const auto& preset : factoryPresets())
         {
@@ -142,7 +159,7 @@ std::vector<ProcessorCase> processorCases()
             const auto name = juce::String(preset.name);
             const auto presetMode = static_cast<float>(preset.mode);
             cases.push_back({std::string("preset ") + preset.name + " from " + modeNames[from], inMode,
-                             [name, presetMode](Run& r)
+                             [name, presetMode](AuditRig& r)
                              {
                                  r.processor.loadFactoryPreset(name);
                                  EXPECT_EQ(r.get(ParameterIDs::mode), presetMode) << name;
@@ -158,25 +175,25 @@ std::vector<ProcessorCase> processorCases()
         const auto in = [mode](const std::string& what) { return what + ", " + modeNames[mode]; };
 
         cases.push_back({in("undo window change"),
-                         [m](Run& r)
+                         [m](AuditRig& r)
                          {
                              r.set(ParameterIDs::mode, m);
                              r.gesture(ParameterIDs::timeDivision, quarterTriplet);
                          },
-                         [](Run& r)
+                         [](AuditRig& r)
                          {
                              r.processor.undo();
                              EXPECT_EQ(r.get(ParameterIDs::timeDivision), quarter);
                          }});
 
         cases.push_back({in("redo window change"),
-                         [m](Run& r)
+                         [m](AuditRig& r)
                          {
                              r.set(ParameterIDs::mode, m);
                              r.gesture(ParameterIDs::timeDivision, quarterTriplet);
                              r.processor.undo();
                          },
-                         [](Run& r)
+                         [](AuditRig& r)
                          {
                              r.processor.redo();
                              EXPECT_EQ(r.get(ParameterIDs::timeDivision), quarterTriplet);
@@ -184,25 +201,25 @@ std::vector<ProcessorCase> processorCases()
 
         // Undo takes the mode back to the one the gesture left, along with its timing.
         cases.push_back({std::string("undo mode change, ") + modeNames[mode] + " back to " + modeNames[previous],
-                         [mode, previous](Run& r)
+                         [mode, previous](AuditRig& r)
                          {
                              r.set(ParameterIDs::mode, static_cast<float>(previous));
                              r.modeGesture(mode);
                          },
-                         [previous](Run& r)
+                         [previous](AuditRig& r)
                          {
                              r.processor.undo();
                              EXPECT_EQ(r.get(ParameterIDs::mode), static_cast<float>(previous));
                          }});
 
         cases.push_back({std::string("user preset of ") + modeNames[next] + " from " + modeNames[mode],
-                         [m, next](Run& r)
+                         [m, next](AuditRig& r)
                          {
                              r.set(ParameterIDs::mode, static_cast<float>(next));
                              EXPECT_TRUE(r.processor.saveUserPreset("Click audit"));
                              r.set(ParameterIDs::mode, m);
                          },
-                         [next](Run& r)
+                         [next](AuditRig& r)
                          {
                              EXPECT_TRUE(r.processor.loadUserPreset("Click audit"));
                              EXPECT_EQ(r.get(ParameterIDs::mode), static_cast<float>(next));
@@ -211,14 +228,14 @@ std::vector<ProcessorCase> processorCases()
 
         // A project reopened or a snapshot recalled: the state block was saved earlier in another setting.
         cases.push_back({in("state restore, other window"),
-                         [m](Run& r)
+                         [m](AuditRig& r)
                          {
                              r.set(ParameterIDs::mode, m);
                              r.set(ParameterIDs::timeDivision, quarterTriplet);
                              r.processor.getStateInformation(r.savedState);
                              r.set(ParameterIDs::timeDivision, quarter);
                          },
-                         [](Run& r)
+                         [](AuditRig& r)
                          {
                              r.processor.setStateInformation(r.savedState.getData(),
                                                              static_cast<int>(r.savedState.getSize()));
@@ -226,13 +243,13 @@ std::vector<ProcessorCase> processorCases()
                          }});
 
         cases.push_back({std::string("state restore of ") + modeNames[next] + " from " + modeNames[mode],
-                         [m, next](Run& r)
+                         [m, next](AuditRig& r)
                          {
                              r.set(ParameterIDs::mode, static_cast<float>(next));
                              r.processor.getStateInformation(r.savedState);
                              r.set(ParameterIDs::mode, m);
                          },
-                         [next](Run& r)
+                         [next](AuditRig& r)
                          {
                              r.processor.setStateInformation(r.savedState.getData(),
                                                              static_cast<int>(r.savedState.getSize()));
@@ -250,10 +267,11 @@ class ProcessorClickAudit : public ::testing::TestWithParam<std::tuple<Signal, E
 TEST_P(ProcessorClickAudit, NoEventStepsFurtherThanTheInput)
 {
     const auto [signal, point] = GetParam();
+    const auto run = std::make_unique<AuditRig>();
 
     for (const auto& c : processorCases())
     {
-        const auto m = runCase(c, signal, point);
+        const auto m = runCase(*run, c, signal, point);
 
         if (!report(c.name, signal, point, m, false))
             ADD_FAILURE() << c.name << ": output step " << m.outputStep << " above " << allowedStep(m);
