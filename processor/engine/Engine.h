@@ -141,6 +141,23 @@ private:
     Stereo runTape(const BlockValues& block, float x, float y, float shape, float gate) noexcept;
     Stereo runWarp(const BlockValues& block, float warpDepth, float warpRate, float gate) noexcept;
 
+    // What one Warp sample needs from the depth, the drift rate and the sample rate.
+    struct WarpPlan
+    {
+        double targetLag = 8.0;
+        double followLag = 1.0;
+        double nearLag = 3.0;
+        double rampLength = 1.0;
+        double modulationDepth = 0.0;
+        double pullDepth = 0.0;
+        double fillDepth = 0.0;
+    };
+
+    WarpPlan planWarp(float warpDepth, float warpRate) noexcept;
+    // One sample of the Warp head: answers the history under it and moves it on at the speed it sets.
+    Stereo advanceWarp(const WarpPlan& plan, double& speed) noexcept;
+    void publishWarpDisplay(double speed) noexcept;
+
     // gate, mix and output
     float effectGateTarget(const BlockValues& block, bool waitReverse, bool waitStutter) const noexcept;
     Stereo mixAndOutput(const BlockValues& block, float x, float y, Stereo wet, float gate) noexcept;

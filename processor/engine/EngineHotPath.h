@@ -14,6 +14,99 @@ inline int Engine::edgeFadeLengthFor(const BlockValues& block, float smoothCurve
                       block.edgeFadeMin, block.edgeFadeMax);
 }
 
+inline Engine::WarpPlan Engine::planWarp(float warpDepth, float warpRate) noexcept
+{
+    WarpPlan plan;
+    const auto sr = EngineMath::validSampleRate(engineSampleRate);
+    const auto depth = static_cast<double>(warpDepth);
+    const auto r = static_cast<double>(warpRate);
+
+    // The lag the head settles at: 20 ms at depth 0, 250 ms at full depth.
+    plan.targetLag = std::max(8.0, (depth * 0.23 + 0.02) * sr);
+    plan.followLag = std::max(1.0, plan.targetLag * 0.35);
+    plan.nearLag = std::max(3.0, sr * 0.003);
+    plan.rampLength = sr * 1.35;
+    plan.modulationDepth = depth * 0.25;
+    plan.pullDepth = depth * 0.04 + 0.018;
+    plan.fillDepth = depth * 0.025 + 0.004;
+
+    // What depends on the drift rate alone is worked out again only when the rate moves.
+    if (r != warpStepsRate || sr != warpStepsSampleRate)
+    {
+        constexpr auto twoPi = juce::MathConstants<double>::twoPi;
+        warpStepsRate = r;
+        warpStepsSampleRate = sr;
+        warpRandomPeriod = std::max(
+            1, EngineMath::roundToIntClamped(std::clamp(0.5 / std::max(r, 0.01), 0.12, 30.0) * sr, 0, INT32_MAX));
+        warpGlideAlpha =
+            static_cast<float>(std::clamp(1.0 / (std::clamp(0.18 / std::max(r, 0.01), 0.035, 10.0) * sr), 0.0, 1.0));
+        warpPhaseStep1 = r * twoPi / sr;
+        warpPhaseStep2 = (r * 2.35 + 0.85) * twoPi / sr;
+    }
+
+    return plan;
+}
+
+forcedinline Engine::Stereo Engine::advanceWarp(const WarpPlan& plan, double& speedOut) noexcept
+{
+    const auto newest = std::max<int64>(0, historyWriteCount - 1);
+    const auto oldest = std::max<int64>(0, historyWriteCount - std::max(1, historyValidCount));
+    const auto targetLag = plan.targetLag;
+    const auto lag = std::max(0.0, static_cast<double>(newest) - warpReadPosition);
+
+    // A quotient whose dividend is at least its (positive) divisor is at least 1: the clamps below skip
+    // the division when it could only give 1, which is most of the time once the reserve has filled.
+    const auto fill = lag >= targetLag ? 1.0 : std::clamp(lag / targetLag, 0.0, 1.0);
+
+    // Random drift: a new target every 0.5 / r seconds, reached by a one-pole glide.
+    if (--warpRandomCountdown <= 0)
+    {
+        warpRandomState = warpRandomState * 1664525u + 1013904223u;
+        warpRandomTarget = static_cast<float>(warpRandomState >> 8) / 16777215.0f * 2.0f - 1.0f;
+        warpRandomCountdown = warpRandomPeriod;
+    }
+
+    warpRandomValue += (warpRandomTarget - warpRandomValue) * warpGlideAlpha;
+
+    constexpr auto twoPi = juce::MathConstants<double>::twoPi;
+    warpPhase1 += warpPhaseStep1;
+    warpPhase2 += warpPhaseStep2;
+
+    if (warpPhase1 >= twoPi)
+        warpPhase1 -= twoPi;
+
+    if (warpPhase2 >= twoPi)
+        warpPhase2 -= twoPi;
+
+    const auto s1 = EngineMath::sineSmall(warpPhase1);
+    const auto s2 = EngineMath::sineSmall(s1 * 0.55 + warpPhase2);
+    const auto modulation = static_cast<double>(warpRandomValue) * 0.58 + s1 * 0.3 + s2 * 0.12;
+
+    const auto rampSamples = static_cast<double>(warpRampSamples);
+    const auto ramp = rampSamples >= plan.rampLength ? 1.0
+                                                     : static_cast<double>(EngineMath::smoothstep01(static_cast<float>(
+                                                           std::clamp(rampSamples / plan.rampLength, 0.0, 1.0))));
+    ++warpRampSamples;
+
+    const auto deviation = std::clamp((lag - targetLag) / targetLag, -1.0, 1.0);
+    const auto follow = lag >= plan.followLag ? 1.0
+                                              : static_cast<double>(EngineMath::smoothstep01(
+                                                    static_cast<float>(std::clamp(lag / plan.followLag, 0.0, 1.0))));
+
+    auto speed = plan.modulationDepth * modulation * (follow * ramp) + 1.0 + plan.pullDepth * deviation * ramp -
+                 (1.0 - fill) * plan.fillDepth * ramp;
+    speed = std::clamp(speed, 0.55, 1.45);
+
+    // Near the write position the head never runs at or above real time.
+    if (lag < plan.nearLag)
+        speed = std::min(speed, 1.0 - ramp * 0.01);
+
+    const auto wet = readHistoryStereo(warpReadPosition);
+    warpReadPosition = std::clamp(warpReadPosition + speed, static_cast<double>(oldest), static_cast<double>(newest));
+    speedOut = speed;
+    return wet;
+}
+
 inline void Engine::applyCrossfade(Stereo& wet) noexcept
 {
     if (crossfadeRemaining > 0 && crossfadeLength > 0)
@@ -64,7 +157,7 @@ inline Engine::Stereo Engine::readSliceStereo(int mode, int sliceLength, int fad
     return {std::isfinite(value.left) ? value.left : 0.0f, std::isfinite(value.right) ? value.right : 0.0f};
 }
 
-inline Engine::Stereo Engine::readLoopStereo(int bufferIndex, double position, int start, int length, bool reversed,
+forcedinline Engine::Stereo Engine::readLoopStereo(int bufferIndex, double position, int start, int length, bool reversed,
                                              int fadeLength) const noexcept
 {
     if (length <= 1)
@@ -158,7 +251,7 @@ inline Engine::Stereo Engine::readCaptureClampedStereo(int bufferIndex, double p
     return {std::isfinite(l) ? l : 0.0f, std::isfinite(r) ? r : 0.0f};
 }
 
-inline Engine::Stereo Engine::readHistoryStereo(double position) const noexcept
+forcedinline Engine::Stereo Engine::readHistoryStereo(double position) const noexcept
 {
     if (historyCapacity <= 1 || historyValidCount <= 0 || historyRing.getNumSamples() < historyCapacity ||
         historyRing.getNumChannels() <= 0)
@@ -179,7 +272,7 @@ inline Engine::Stereo Engine::readHistoryStereo(double position) const noexcept
     return {(left[ib] - left[ia]) * t + left[ia], (right[ib] - right[ia]) * t + right[ia]};
 }
 
-inline int Engine::historyRingIndex(int64 frame) const noexcept
+forcedinline int Engine::historyRingIndex(int64 frame) const noexcept
 {
     // A frame still in the ring lies less than one capacity behind the write position.
     if (historyIndexCount == historyWriteCount && frame < historyWriteCount &&

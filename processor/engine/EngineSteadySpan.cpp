@@ -130,6 +130,13 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
                                 !rateSmoother.isSmoothing() && !effectGateSmoother.isSmoothing();
     const auto restingEdgeFadeLength = edgeFadeLengthFor(block, clamp01(smoothCurveSmoother.getTargetValue()));
 
+    WarpPlan restingWarpPlan;
+
+    if (settingsAtRest && source == SpanSource::warp)
+        restingWarpPlan = planWarp(warpDepthSmoother.getTargetValue(), warpRateSmoother.getTargetValue());
+
+    double warpSpeed = 1.0;
+
     const auto runSamples = [&](auto atRest)
     {
         constexpr bool steady = decltype(atRest)::value;
@@ -188,7 +195,7 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
             switch (source)
             {
             case SpanSource::warp:
-                wet = runWarp(block, warpDepth, warpRate, gate);
+                wet = advanceWarp(steady ? restingWarpPlan : planWarp(warpDepth, warpRate), warpSpeed);
                 applyCrossfade(wet);
                 lastWetLeft = wet.left;
                 lastWetRight = wet.right;
@@ -293,5 +300,9 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
 
     const auto done = settingsAtRest ? runSamples(std::true_type{}) : runSamples(std::false_type{});
     displayState.skipSamples(done);
+
+    // The Warp readout as the span's last sample left it.
+    if (source == SpanSource::warp && done > 0)
+        publishWarpDisplay(warpSpeed);
     return done;
 }
