@@ -139,6 +139,7 @@ private:
     void startTapeIfArmed(const BlockValues& block, float x, float y) noexcept;
     void startWarpIfDue(const BlockValues& block) noexcept;
     Stereo runTape(const BlockValues& block, float x, float y, float shape, float gate) noexcept;
+    Stereo moveTape(const BlockValues& block, float shape) noexcept;
     Stereo runWarp(const BlockValues& block, float warpDepth, float warpRate, float gate) noexcept;
 
     // What one Warp sample needs from the depth, the drift rate and the sample rate.
@@ -161,6 +162,17 @@ private:
     // gate, mix and output
     float effectGateTarget(const BlockValues& block, bool waitReverse, bool waitStutter) const noexcept;
     Stereo mixAndOutput(const BlockValues& block, float x, float y, Stereo wet, float gate) noexcept;
+
+    struct OutputAtRest
+    {
+        float mix = 1.0f;
+        float output = 1.0f;
+        float active = 1.0f;
+        float compensation = 1.0f;
+    };
+
+    Stereo mixAndOutputAtRest(const BlockValues& block, float x, float y, Stereo wet, float gate,
+                              const OutputAtRest& rest) noexcept;
 
     EngineDisplayState& displayState;
     EngineParameters params; // this block's parameters, made finite and clamped

@@ -107,6 +107,23 @@ forcedinline Engine::Stereo Engine::advanceWarp(const WarpPlan& plan, double& sp
     return wet;
 }
 
+// One sample of a tape on its way to rest or to full speed: the history under the head, then the head moves
+// on along the curve and the step is counted.
+forcedinline Engine::Stereo Engine::moveTape(const BlockValues& block, float shape) noexcept
+{
+    const auto lb = std::max(1, block.blockEffectLength);
+    const auto p = EngineMath::clamp01(static_cast<float>(stepCounter) / static_cast<float>(std::max(1, lb - 1)));
+    const auto curve = std::pow(p, shape * 3.1499999f + 0.45f);
+    const auto wet = readHistoryStereo(tapeReadPosition);
+
+    const auto speed =
+        block.tapeStart ? static_cast<double>(curve) * 0.985 + 0.015 : std::max(0.0, 1.0 - static_cast<double>(curve));
+    tapeReadPosition =
+        std::min(static_cast<double>(std::max<int64>(0, historyWriteCount - 1)), tapeReadPosition + speed);
+    ++stepCounter;
+    return wet;
+}
+
 inline void Engine::applyCrossfade(Stereo& wet) noexcept
 {
     if (crossfadeRemaining > 0 && crossfadeLength > 0)
@@ -157,8 +174,8 @@ inline Engine::Stereo Engine::readSliceStereo(int mode, int sliceLength, int fad
     return {std::isfinite(value.left) ? value.left : 0.0f, std::isfinite(value.right) ? value.right : 0.0f};
 }
 
-forcedinline Engine::Stereo Engine::readLoopStereo(int bufferIndex, double position, int start, int length, bool reversed,
-                                             int fadeLength) const noexcept
+forcedinline Engine::Stereo Engine::readLoopStereo(int bufferIndex, double position, int start, int length,
+                                                   bool reversed, int fadeLength) const noexcept
 {
     if (length <= 1)
         return {};
@@ -283,6 +300,35 @@ forcedinline int Engine::historyRingIndex(int64 frame) const noexcept
     }
 
     return static_cast<int>(frame % historyCapacity);
+}
+
+// mixAndOutput while mix, output, power and the compensation all rest, with the compensation off: the same
+// arithmetic with the smoothers' values passed in.
+forcedinline Engine::Stereo Engine::mixAndOutputAtRest(const BlockValues& block, float x, float y, Stereo wet,
+                                                       float gate, const OutputAtRest& rest) noexcept
+{
+    const auto wL = (wet.left - x) * gate + x;
+    const auto wR = (wet.right - y) * gate + y;
+
+    const auto a = block.energyCoefficient;
+    dryEnergy = (y * y + x * x) * 0.5f * (1.0f - a) + a * dryEnergy;
+    wetEnergy = a * wetEnergy + (wR * wR + wL * wL) * 0.5f * (1.0f - a);
+    crossEnergy = (wR * y + wL * x) * 0.5f * (1.0f - a) + a * crossEnergy;
+
+    if (!std::isfinite(dryEnergy + wetEnergy + crossEnergy))
+        dryEnergy = wetEnergy = crossEnergy = 0.0f;
+
+    const auto m = rest.mix, o = rest.output, p = rest.active, compensation = rest.compensation;
+    auto outL = ((m * wL + (1.0f - m) * x) * compensation * o - x) * p + x;
+    auto outR = ((m * wR + (1.0f - m) * y) * compensation * o - y) * p + y;
+
+    if (!std::isfinite(outL))
+        outL = 0.0f;
+
+    if (!std::isfinite(outR))
+        outR = 0.0f;
+
+    return {outL, outR};
 }
 
 inline Engine::Stereo Engine::mixAndOutput(const BlockValues& block, float x, float y, Stereo wet, float gate) noexcept

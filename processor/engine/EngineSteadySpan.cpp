@@ -15,6 +15,7 @@ namespace
 enum class SpanSource
 {
     warp,
+    tape,
     waitForLoop,
     slowLive,
     repeatSlice,
@@ -47,9 +48,15 @@ int Engine::steadySpanLength(const BlockValues& block, int maxSamples) const noe
         pendingReady)
         return 0;
 
-    // Sources a span does not run: they change state from one sample to the next.
-    if (block.tapeTriggered && tapeActive)
+    // A tape runs in spans while Engage is held, on its way to rest or to full speed, or at rest: then it
+    // cannot stop. Its run ends on a step count.
+    const auto tapeSource = block.tapeTriggered && tapeActive;
+    const auto tapeMoving = tapeSource && !(!block.tapeStart && tapeStopFinished);
+
+    if (tapeSource && !(block.trigger && !(block.tapeStart && tapeStartFinished)))
         return 0;
+
+    // Sources a span does not run: they change state from one sample to the next.
 
     if (block.slowContinuous && slowHistoryActive)
         return 0;
@@ -89,6 +96,9 @@ int Engine::steadySpanLength(const BlockValues& block, int maxSamples) const noe
     if (loopReady && !block.tapeTriggered && block.mode >= 2 && block.mode <= 4 && !block.repeatSubSlice)
         n = std::min(n, loopLength - 1 - stepCounter);
 
+    if (tapeMoving)
+        n = std::min(n, std::max(1, block.blockEffectLength) - 1 - stepCounter);
+
     n = std::min(n, displayState.samplesBeforeNextKeptValue());
     return std::max(0, n);
 }
@@ -106,6 +116,8 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
 
     if (block.mode == 5 && warpActive)
         source = SpanSource::warp;
+    else if (block.tapeTriggered && tapeActive)
+        source = SpanSource::tape;
     else if (waitReverse || waitStutter)
         source = SpanSource::waitForLoop;
     else if (block.slowContinuous && slowLiveActive && slowLiveBufferIndex == recordIndex)
@@ -137,9 +149,27 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
 
     double warpSpeed = 1.0;
 
-    const auto runSamples = [&](auto atRest)
+    // Mix, output and power at rest with the compensation off (as it is at 0 or 100 % mix): mixAndOutput
+    // would set the compensation back to 1 on every sample and read the same smoother values.
+    const auto restingMix = mixSmoother.getTargetValue();
+    const auto compensationOff = !(block.engaged && effectGateSmoother.getTargetValue() > 0.0005f &&
+                                   restingMix > 0.0005f && restingMix < 0.9995f);
+    const auto outputAtRest = settingsAtRest && compensationOff && !mixSmoother.isSmoothing() &&
+                              !outputGainSmoother.isSmoothing() && !activeSmoother.isSmoothing() &&
+                              !compensationSmoother.isSmoothing() && compensationSmoother.getTargetValue() == 1.0f;
+    const OutputAtRest restingOutput{restingMix, outputGainSmoother.getTargetValue(), activeSmoother.getTargetValue(),
+                                     1.0f};
+
+    if (outputAtRest)
+    {
+        mixCompensationGain = 1.0f;
+        compensationCountdown = 0;
+    }
+
+    const auto runSamples = [&](auto atRest, auto outputRests)
     {
         constexpr bool steady = decltype(atRest)::value;
+        constexpr bool restingOut = decltype(outputRests)::value;
         int done = 0;
 
         for (; done < numSamples; ++done)
@@ -196,6 +226,14 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
             {
             case SpanSource::warp:
                 wet = advanceWarp(steady ? restingWarpPlan : planWarp(warpDepth, warpRate), warpSpeed);
+                applyCrossfade(wet);
+                lastWetLeft = wet.left;
+                lastWetRight = wet.right;
+                break;
+
+            case SpanSource::tape:
+                wet = (!block.tapeStart && tapeStopFinished) ? Stereo{tapeHeldLeft, tapeHeldRight}
+                                                             : moveTape(block, shape);
                 applyCrossfade(wet);
                 lastWetLeft = wet.left;
                 lastWetRight = wet.right;
@@ -288,7 +326,8 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
                 break;
             }
 
-            const auto out = mixAndOutput(block, x, y, wet, gate);
+            const auto out = restingOut ? mixAndOutputAtRest(block, x, y, wet, gate, restingOutput)
+                                        : mixAndOutput(block, x, y, wet, gate);
             outputLeft[done] = out.left;
 
             if (outputRight != nullptr)
@@ -298,7 +337,9 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
         return done;
     };
 
-    const auto done = settingsAtRest ? runSamples(std::true_type{}) : runSamples(std::false_type{});
+    const auto done = outputAtRest     ? runSamples(std::true_type{}, std::true_type{})
+                      : settingsAtRest ? runSamples(std::true_type{}, std::false_type{})
+                                       : runSamples(std::false_type{}, std::false_type{});
     displayState.skipSamples(done);
 
     // The Warp readout as the span's last sample left it.

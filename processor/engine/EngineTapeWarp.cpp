@@ -38,9 +38,6 @@ void Engine::startWarpIfDue(const BlockValues& block) noexcept
 Engine::Stereo Engine::runTape(const BlockValues& block, float x, float y, float shape, float gate) noexcept
 {
     const auto lb = std::max(1, block.blockEffectLength);
-    const auto p = clamp01(static_cast<float>(stepCounter) / static_cast<float>(std::max(1, lb - 1)));
-    const auto curve = std::pow(p, shape * 3.1499999f + 0.45f);
-
     Stereo wet;
 
     if (block.tapeStart && tapeStartFinished)
@@ -58,13 +55,7 @@ Engine::Stereo Engine::runTape(const BlockValues& block, float x, float y, float
     }
     else
     {
-        wet = readHistoryStereo(tapeReadPosition);
-
-        const auto speed = block.tapeStart ? static_cast<double>(curve) * 0.985 + 0.015
-                                           : std::max(0.0, 1.0 - static_cast<double>(curve));
-        tapeReadPosition =
-            std::min(static_cast<double>(std::max<int64>(0, historyWriteCount - 1)), tapeReadPosition + speed);
-        ++stepCounter;
+        wet = moveTape(block, shape);
 
         if (stepCounter >= lb)
         {

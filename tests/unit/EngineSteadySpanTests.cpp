@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
+#include <vector>
 
 // The engine runs most samples in steady spans that skip processSample's per-sample checks. Two engines,
 // one with spans and one without, play the same sessions side by side: every output sample and every
@@ -117,10 +120,88 @@ std::string displayDifference(const EngineDisplayState& a, const EngineDisplaySt
 
 struct SessionCase
 {
+    const char* name;
     double sampleRate;
     int channels;
-    juce::int64 seed;
+    juce::int64 seed; // block sizes, and the changes of a session without a script
+    std::function<void(EngineParameters&)> setUp;
+    // Called before each block with the time in seconds. Without one, the session changes things at random.
+    std::function<void(double seconds, EngineParameters&)> script;
 };
+
+void PrintTo(const SessionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+void shortWindows(EngineParameters& p)
+{
+    p.freeTimeMs = 120.0f;
+    p.loopFreeTimeMs = 30.0f;
+    p.timeDivision = 6.0f;
+}
+
+// Engage pressed for the first share of every period.
+std::function<void(double, EngineParameters&)> engageFor(double share, double period)
+{
+    return [share, period](double t, EngineParameters& p)
+    { p.trigger = std::fmod(t, period) < share * period ? 1.0f : 0.0f; };
+}
+
+std::vector<SessionCase> sessionCases()
+{
+    const auto triggered = [](float mode, float ms)
+    {
+        return [mode, ms](EngineParameters& p)
+        {
+            p.mode = mode;
+            p.sync = 0.0f;
+            p.freeTimeMs = ms;
+            p.triggerMode = 1.0f;
+        };
+    };
+
+    return {
+        {"random_44100Hz", 44100.0, 2, 11, shortWindows, {}},
+        {"random_48000Hz", 48000.0, 2, 12, shortWindows, {}},
+        {"random_48000Hz_mono", 48000.0, 1, 13, shortWindows, {}},
+        {"random_96000Hz", 96000.0, 2, 14, shortWindows, {}},
+        {"random_192000Hz", 192000.0, 2, 15, shortWindows, {}},
+        {"random_44100Hz_again", 44100.0, 2, 16, shortWindows, {}},
+        {"tape_stop_held_and_released", 48000.0, 2, 21, triggered(2.0f, 300.0f), engageFor(0.7, 1.0)},
+        {"tape_start", 48000.0, 2, 22,
+         [triggered](EngineParameters& p)
+         {
+             triggered(2.0f, 250.0f)(p);
+             p.tapeDirection = 1.0f;
+             p.shape = 70.0f;
+         },
+         engageFor(0.7, 1.0)},
+        {"warp_triggered", 48000.0, 2, 23, triggered(5.0f, 300.0f), engageFor(0.75, 1.2)},
+        {"slow_triggered_two_thirds", 44100.0, 2, 24,
+         [triggered](EngineParameters& p)
+         {
+             triggered(0.0f, 250.0f)(p);
+             p.rate = 3.0f;
+         },
+         engageFor(0.66, 0.6)},
+        {"repeat_triggered", 48000.0, 2, 25,
+         [triggered](EngineParameters& p)
+         {
+             triggered(4.0f, 400.0f)(p);
+             p.loopSync = 0.0f;
+             p.loopFreeTimeMs = 90.0f;
+         },
+         engageFor(0.6, 0.8)},
+        {"reverse_half_mix_moving", 96000.0, 2, 26,
+         [](EngineParameters& p)
+         {
+             p.mode = 1.0f;
+             p.timeDivision = 6.0f;
+         },
+         [](double t, EngineParameters& p) { p.mix = t < 1.0 ? 50.0f : (t < 2.0 ? 100.0f : 30.0f); }},
+    };
+}
 
 class EngineSteadySpans : public ::testing::TestWithParam<SessionCase>
 {
@@ -135,39 +216,44 @@ TEST_P(EngineSteadySpans, GiveTheSameOutputAndDisplayAsTheSampleBySamplePath)
     EngineRig withSpans, withoutSpans;
     withoutSpans.probe.steadySpansEnabled() = false;
 
-    EngineParameters initial;
-    initial.freeTimeMs = 120.0f;
-    initial.loopFreeTimeMs = 30.0f;
-    initial.timeDivision = 6.0f;
-
     for (auto* rig : {&withSpans, &withoutSpans})
     {
         rig->input = sessionInput;
-        rig->params = initial;
+        c.setUp(rig->params);
         rig->prepare(c.sampleRate, 512, c.channels);
     }
 
     SteadyHost host;
     host.sampleRate = c.sampleRate;
     auto& params = withSpans.params;
-    const auto total = static_cast<juce::int64>(c.sampleRate * 12.0);
+    const auto total = static_cast<juce::int64>(c.sampleRate * (c.script ? 4.0 : 12.0));
 
     for (int blockIndex = 0; withSpans.framesFed < total; ++blockIndex)
     {
-        // Mostly steady stretches, with everything a session does in between.
-        if (random.nextInt(12) == 0)
-            changeSomething(random, params);
+        auto reset = false;
 
-        if (random.nextInt(300) == 0)
-            host.position += random.nextInt(200000) - 50000; // locate or loop back
+        if (c.script)
+        {
+            c.script(static_cast<double>(withSpans.framesFed) / c.sampleRate, params);
+        }
+        else
+        {
+            // Mostly steady stretches, with everything a session does in between.
+            if (random.nextInt(12) == 0)
+                changeSomething(random, params);
 
-        if (random.nextInt(250) == 0)
-            host.bpm = 60.0 + random.nextDouble() * 140.0;
+            if (random.nextInt(300) == 0)
+                host.position += random.nextInt(200000) - 50000; // locate or loop back
 
-        if (random.nextInt(400) == 0)
-            host.playing = !host.playing;
+            if (random.nextInt(250) == 0)
+                host.bpm = 60.0 + random.nextDouble() * 140.0;
 
-        const auto reset = random.nextInt(500) == 0;
+            if (random.nextInt(400) == 0)
+                host.playing = !host.playing;
+
+            reset = random.nextInt(500) == 0;
+        }
+
         const auto n = blockSizeFor(random);
         const auto position = host.next(n);
 
@@ -198,12 +284,6 @@ TEST_P(EngineSteadySpans, GiveTheSameOutputAndDisplayAsTheSampleBySamplePath)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, EngineSteadySpans,
-                         ::testing::Values(SessionCase{44100.0, 2, 11}, SessionCase{48000.0, 2, 12},
-                                           SessionCase{48000.0, 1, 13}, SessionCase{96000.0, 2, 14},
-                                           SessionCase{192000.0, 2, 15}, SessionCase{44100.0, 2, 16}),
+INSTANTIATE_TEST_SUITE_P(Sessions, EngineSteadySpans, ::testing::ValuesIn(sessionCases()),
                          [](const ::testing::TestParamInfo<SessionCase>& param)
-                         {
-                             return std::to_string(static_cast<int>(param.param.sampleRate)) + "Hz_" +
-                                    std::to_string(param.param.channels) + "ch_seed" + std::to_string(param.param.seed);
-                         });
+                         { return std::string(param.param.name); });
