@@ -123,6 +123,21 @@ private:
     void applyCrossfade(Stereo& wet) noexcept;
     Stereo runLoopPath(const BlockValues& block, float shape, float rate, int edgeFadeLength) noexcept;
     Stereo readSliceStereo(int mode, int sliceLength, int fadeLength) const noexcept;
+
+    // readSliceStereo with everything but the read position worked out in advance, for a steady span.
+    struct LoopReader
+    {
+        const float* left = nullptr;
+        const float* right = nullptr;
+        int length = 0; // the loop's
+        int frames = 0; // readable from its start
+        bool reversed = false;
+        int fade = 0; // frames of edge fade; none below 2
+        bool silent = true;
+    };
+
+    LoopReader makeSliceReader(int mode, int sliceLength, int fadeLength) const noexcept;
+    static Stereo readSliceWith(const LoopReader& reader, double position) noexcept;
     Stereo readLoopStereo(int bufferIndex, double position, int start, int length, bool reversed,
                           int fadeLength) const noexcept;
     Stereo readCaptureStereo(int bufferIndex, double position, int start, int length) const noexcept;

@@ -124,6 +124,109 @@ forcedinline Engine::Stereo Engine::moveTape(const BlockValues& block, float sha
     return wet;
 }
 
+inline Engine::LoopReader Engine::makeSliceReader(int mode, int sliceLength, int fadeLength) const noexcept
+{
+    LoopReader reader;
+
+    if (!loopReady || loopLength <= 8)
+        return reader;
+
+    // The arguments readSliceStereo hands to readLoopStereo.
+    const auto s = sliceLength < 8 ? 8 : std::min(sliceLength, loopLength);
+    auto start = 0, length = loopLength, fade = fadeLength;
+
+    switch (mode)
+    {
+    case 0:
+    {
+        const auto rateNow = std::clamp(rateSmoother.getCurrentValue(), 0.05f, 4.0f);
+        fade = std::max(2, static_cast<int>(EngineMath::roundFloat(static_cast<float>(fadeLength) * rateNow)));
+        break;
+    }
+    case 1:
+        reader.reversed = true;
+        break;
+    case 3:
+        start = std::max(0, loopLength - s);
+        length = s;
+        fade = std::min(s / 4, fadeLength);
+        break;
+    case 4:
+        length = s;
+        fade = std::min(s / 4, fadeLength);
+        break;
+    default:
+        break;
+    }
+
+    // What readLoopStereo and readCaptureStereo check on every read.
+    const auto& buffer = captureBuffers[static_cast<size_t>(playIndex)];
+    const auto frames = buffer.getNumSamples();
+
+    if (length <= 1 || playIndex < 0 || playIndex > 2 || buffer.getNumChannels() <= 0 || frames <= 1 || start < 0 ||
+        start >= frames)
+        return reader;
+
+    reader.frames = std::min(frames - start, length);
+
+    if (reader.frames <= 1)
+        return reader;
+
+    reader.left = buffer.getReadPointer(0) + start;
+    reader.right = buffer.getReadPointer(std::min(1, buffer.getNumChannels() - 1)) + start;
+    reader.length = length;
+    reader.fade = fade < 0 ? 0 : std::min(fade, length / 4);
+    reader.silent = false;
+    return reader;
+}
+
+forcedinline Engine::Stereo Engine::readSliceWith(const LoopReader& reader, double position) noexcept
+{
+    if (reader.silent)
+        return {};
+
+    const auto length = reader.length;
+    const auto g = EngineMath::wrapPosition(position, length);
+    const auto readAt = reader.reversed ? (length - 1) - g : g;
+
+    const auto n = reader.frames;
+    const auto x = std::isfinite(readAt) ? EngineMath::wrapPosition(readAt, n) : 0.0;
+    const auto i = static_cast<int>(x); // x is not negative: truncation is floor
+    const auto t = static_cast<float>(x - i);
+    auto i0 = i - 1, i1 = i, i2 = i + 1, i3 = i + 2;
+
+    if (i < 1 || i3 >= n)
+    {
+        i0 = EngineMath::wrapIndex(i0, n);
+        i1 = EngineMath::wrapIndex(i1, n);
+        i2 = EngineMath::wrapIndex(i2, n);
+        i3 = EngineMath::wrapIndex(i3, n);
+    }
+
+    const auto* left = reader.left;
+    const auto* right = reader.right;
+    Stereo v{EngineMath::catmullRom(left[i0], left[i1], left[i2], left[i3], t),
+             EngineMath::catmullRom(right[i0], right[i1], right[i2], right[i3], t)};
+
+    const auto h = reader.fade;
+
+    if (h > 1)
+    {
+        if (g < h)
+        {
+            const auto fade = EngineMath::smoothstep01(static_cast<float>(g / h));
+            v = {v.left * fade, v.right * fade};
+        }
+        else if (g > length - h)
+        {
+            const auto fade = EngineMath::smoothstep01(static_cast<float>((length - g) / h));
+            v = {v.left * fade, v.right * fade};
+        }
+    }
+
+    return {std::isfinite(v.left) ? v.left : 0.0f, std::isfinite(v.right) ? v.right : 0.0f};
+}
+
 inline void Engine::applyCrossfade(Stereo& wet) noexcept
 {
     if (crossfadeRemaining > 0 && crossfadeLength > 0)

@@ -149,6 +149,10 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
 
     double warpSpeed = 1.0;
 
+    const auto restingSliceReader = settingsAtRest && source == SpanSource::loop
+                                        ? makeSliceReader(block.mode, block.sliceLength, restingEdgeFadeLength)
+                                        : LoopReader{};
+
     // Mix, output and power at rest with the compensation off (as it is at 0 or 100 % mix): mixAndOutput
     // would set the compensation back to 1 on every sample and read the same smoother values.
     const auto restingMix = mixSmoother.getTargetValue();
@@ -280,7 +284,8 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
 
             case SpanSource::loop:
             {
-                wet = readSliceStereo(block.mode, block.sliceLength, edgeFadeLength);
+                wet = steady ? readSliceWith(restingSliceReader, readPosition)
+                             : readSliceStereo(block.mode, block.sliceLength, edgeFadeLength);
 
                 if (block.mode == 0)
                 {
