@@ -109,7 +109,7 @@ private:
     Stereo processSample(const BlockValues& block, float x, float y, int sampleIndex) noexcept;
 
     // Steady spans: runs of samples in which nothing but the per-sample arithmetic happens (no capture
-    // completes, no pass ends, nothing starts or stops, the display keeps no value). They run the same
+    // completes, no pass ends, nothing starts or stops). They run the same
     // arithmetic as processSample without its per-sample checks; processSample takes every other sample.
     // Answers how many of the next samples (at most maxSamples) may run as one span; 0 when the next must
     // go through processSample.
@@ -117,7 +117,7 @@ private:
     // Runs a span and answers how many samples it processed: fewer than numSamples when a loop pass
     // would end first (that sample is left to processSample).
     int runSteadySpan(const BlockValues& block, const float* inputLeft, const float* inputRight, float* outputLeft,
-                      float* outputRight, int numSamples) noexcept;
+                      float* outputRight, int numSamples, int firstSampleIndex) noexcept;
     bool steadySpansEnabled = true; // the tests switch them off to compare both paths
     static int edgeFadeLengthFor(const BlockValues& block, float smoothCurve) noexcept;
     void applyCrossfade(Stereo& wet) noexcept;

@@ -37,7 +37,7 @@ void Engine::process(juce::AudioBuffer<float>& buffer, int numInputChannels, int
         if (const auto span = steadySpanLength(block, numSamples - i); span > 1)
         {
             const auto done = runSteadySpan(block, inputLeft + i, inputRight + i, outputLeft + i,
-                                            outputRight != nullptr ? outputRight + i : nullptr, span);
+                                            outputRight != nullptr ? outputRight + i : nullptr, span, i);
             i += done;
 
             if (done == span)

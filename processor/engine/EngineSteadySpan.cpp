@@ -6,7 +6,7 @@
 using namespace EngineMath;
 
 // Most samples only move the heads and do the arithmetic: the checks processSample makes for every sample
-// (capture edges, pass ends, starts, display writes) are made here once for a whole run of samples. The
+// (capture edges, pass ends, starts) are made here once for a whole run of samples. The
 // arithmetic inside a span is processSample's own, in the same order, so the output is the same to the bit.
 
 namespace
@@ -99,12 +99,11 @@ int Engine::steadySpanLength(const BlockValues& block, int maxSamples) const noe
     if (tapeMoving)
         n = std::min(n, std::max(1, block.blockEffectLength) - 1 - stepCounter);
 
-    n = std::min(n, displayState.samplesBeforeNextKeptValue());
     return std::max(0, n);
 }
 
 int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, const float* inputRight, float* outputLeft,
-                          float* outputRight, int numSamples) noexcept
+                          float* outputRight, int numSamples, int firstSampleIndex) noexcept
 {
     const auto captureLength =
         std::max(16, (block.slowContinuous ? effectLength : block.blockEffectLength) + periodAdjust);
@@ -148,6 +147,8 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
         restingWarpPlan = planWarp(warpDepthSmoother.getTargetValue(), warpRateSmoother.getTargetValue());
 
     double warpSpeed = 1.0;
+    auto untilKept = displayState.samplesBeforeNextKeptValue();
+    auto skipped = 0;
 
     const auto restingSliceReader = settingsAtRest && source == SpanSource::loop
                                         ? makeSliceReader(block.mode, block.sliceLength, restingEdgeFadeLength)
@@ -207,6 +208,22 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
 
             historyIndexCount = historyWriteCount;
             historyValidCount = std::min(historyValidCount + 1, historyCapacity);
+
+            // The display keeps a value only every few hundred samples: the others just count.
+            if (untilKept == 0)
+            {
+                displayState.skipSamples(skipped);
+                skipped = 0;
+                const auto mono = (x + y) * 0.5f;
+                displayState.pushScopeSample(mono);
+                displayState.pushBarViewSample(mono, block.snapshot, firstSampleIndex + done, historyWriteCount);
+                untilKept = displayState.samplesBeforeNextKeptValue();
+            }
+            else
+            {
+                --untilKept;
+                ++skipped;
+            }
 
             const auto recordPositionBefore = recordPosition;
             captureLeft[recordPosition] = x;
@@ -345,7 +362,7 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
     const auto done = outputAtRest     ? runSamples(std::true_type{}, std::true_type{})
                       : settingsAtRest ? runSamples(std::true_type{}, std::false_type{})
                                        : runSamples(std::false_type{}, std::false_type{});
-    displayState.skipSamples(done);
+    displayState.skipSamples(skipped);
 
     // The Warp readout as the span's last sample left it.
     if (source == SpanSource::warp && done > 0)
