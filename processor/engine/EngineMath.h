@@ -249,21 +249,20 @@ inline double sineSmall(double x) noexcept
 
     if ((static_cast<int>(k) & 1) == 0)
     {
-        value = r + r * z *
-                        (-1.66666666666666324348e-01 +
-                         z * (8.33333333332248946124e-03 +
-                              z * (-1.98412698298579493134e-04 +
-                                   z * (2.75573137070700676789e-06 +
-                                        z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)))));
+        // Pairs of terms in parallel (Estrin) rather than one long chain: shorter latency per sample.
+        const auto z2 = z * z;
+        const auto a = -1.66666666666666324348e-01 + z * 8.33333333332248946124e-03;
+        const auto b = -1.98412698298579493134e-04 + z * 2.75573137070700676789e-06;
+        const auto c = -2.50507602534068634195e-08 + z * 1.58969099521155010221e-10;
+        value = r + r * z * (a + z2 * (b + z2 * c));
     }
     else
     {
-        const auto tail = z * z *
-                          (4.16666666666666019037e-02 +
-                           z * (-1.38888888888741095749e-03 +
-                                z * (2.48015872894767294178e-05 +
-                                     z * (-2.75573143513906633035e-07 +
-                                          z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
+        const auto z2 = z * z;
+        const auto a = 4.16666666666666019037e-02 + z * -1.38888888888741095749e-03;
+        const auto b = 2.48015872894767294178e-05 + z * -2.75573143513906633035e-07;
+        const auto c = 2.08757232129817482790e-09 + z * -1.13596475577881948265e-11;
+        const auto tail = z2 * (a + z2 * (b + z2 * c));
         const auto half = 0.5 * z;
         const auto w = 1.0 - half;
         value = w + (((1.0 - w) - half) + tail);
