@@ -176,6 +176,8 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
         constexpr bool steady = decltype(atRest)::value;
         constexpr bool restingOut = decltype(outputRests)::value;
         int done = 0;
+        float curves[128];
+        int nextCurve = 0, curveCount = 0;
 
         for (; done < numSamples; ++done)
         {
@@ -310,9 +312,24 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
                 }
                 else if (block.mode == 2)
                 {
+                    // At rest the curve's steps are known ahead: worked out a batch at a time, its powers
+                    // run back to back instead of one in every sample's chain.
+                    if (steady && nextCurve == curveCount)
+                    {
+                        curveCount = std::min(static_cast<int>(std::size(curves)), numSamples - done);
+                        nextCurve = 0;
+
+                        for (int k = 0; k < curveCount; ++k)
+                        {
+                            const auto p = clamp01(static_cast<float>(stepCounter + k) /
+                                                   static_cast<float>(std::max(1, loopLength - 1)));
+                            curves[k] = std::pow(p, shape * 3.1499999f + 0.45f);
+                        }
+                    }
+
                     const auto p =
                         clamp01(static_cast<float>(stepCounter) / static_cast<float>(std::max(1, loopLength - 1)));
-                    const auto curve = std::pow(p, shape * 3.1499999f + 0.45f);
+                    const auto curve = steady ? curves[nextCurve++] : std::pow(p, shape * 3.1499999f + 0.45f);
                     const auto speed = block.tapeStart ? curve * 0.975f + 0.025f : std::max(1.0f - curve, 0.004f);
                     readPosition = wrapPosition(readPosition + static_cast<double>(speed), loopLength);
                 }
