@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace
@@ -61,118 +62,152 @@ void setParameters(HalvorineAudioProcessor& processor, std::initializer_list<std
         processor.setParameterValue(id, value, true);
 }
 
-// Runs blocks through a processor-like callback and answers nanoseconds per stereo sample: the fastest of
-// the repetitions, each timing the next stretch of audio.
-double timeBlocks(const juce::AudioBuffer<float>& input, int blockSize, double warmupSeconds, double seconds,
-                  int repetitions, double sampleRate, const std::function<void(juce::AudioBuffer<float>&)>& process)
-{
-    juce::AudioBuffer<float> block(2, blockSize);
-    int readPosition = 0;
+using Process = std::function<void(juce::AudioBuffer<float>&)>;
 
-    auto runFor = [&](double duration)
+// Runs blocks through several processor-like callbacks, each on its own copy of the input, and answers
+// nanoseconds per stereo sample for each: the fastest of the repetitions, each timing the next stretch of
+// audio. The contenders take turns stretch by stretch, so that a busy spell on a shared machine slows them
+// alike instead of whichever happened to run then.
+std::vector<double> timeTogether(const juce::AudioBuffer<float>& input, int blockSize, double warmupSeconds,
+                                 double seconds, int repetitions, double sampleRate,
+                                 const std::vector<Process>& processes)
+{
+    struct Contender
     {
+        juce::AudioBuffer<float> block;
+        int readPosition = 0;
+        double fastest = std::numeric_limits<double>::max();
+    };
+
+    std::vector<Contender> contenders(processes.size());
+
+    for (auto& contender : contenders)
+        contender.block.setSize(2, blockSize);
+
+    auto runFor = [&](size_t which, double duration)
+    {
+        auto& contender = contenders[which];
         const auto blocks = static_cast<juce::int64>(duration * sampleRate / blockSize);
         for (juce::int64 b = 0; b < blocks; ++b)
         {
             for (int channel = 0; channel < 2; ++channel)
-                block.copyFrom(channel, 0, input, channel, readPosition, blockSize);
-            readPosition = (readPosition + blockSize) % (input.getNumSamples() - blockSize);
-            process(block);
+                contender.block.copyFrom(channel, 0, input, channel, contender.readPosition, blockSize);
+            contender.readPosition = (contender.readPosition + blockSize) % (input.getNumSamples() - blockSize);
+            processes[which](contender.block);
         }
         return blocks * blockSize;
     };
 
-    runFor(warmupSeconds);
-    auto fastest = std::numeric_limits<double>::max();
+    for (size_t which = 0; which < processes.size(); ++which)
+        runFor(which, warmupSeconds);
 
     for (int r = 0; r < std::max(1, repetitions); ++r)
     {
-        const auto start = Clock::now();
-        const auto samples = runFor(seconds);
-        const auto elapsed = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-        fastest = std::min(fastest, elapsed / static_cast<double>(std::max<juce::int64>(1, samples)));
+        for (size_t which = 0; which < processes.size(); ++which)
+        {
+            const auto start = Clock::now();
+            const auto samples = runFor(which, seconds);
+            const auto elapsed = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+            auto& fastest = contenders[which].fastest;
+            fastest = std::min(fastest, elapsed / static_cast<double>(std::max<juce::int64>(1, samples)));
+        }
     }
 
-    return fastest;
+    std::vector<double> result;
+
+    for (const auto& contender : contenders)
+        result.push_back(contender.fastest);
+
+    return result;
 }
 
-double timeProcessor(const Row& row, const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
-                     const Settings& settings)
+double timeBlocks(const juce::AudioBuffer<float>& input, int blockSize, double warmupSeconds, double seconds,
+                  int repetitions, double sampleRate, const Process& process)
 {
-    HalvorineAudioProcessor processor;
-    BenchPlayHead playHead;
-    playHead.sampleRate = sampleRate;
-    processor.setPlayHead(&playHead);
-    row.configure(processor);
-    processor.prepareToPlay(sampleRate, blockSize);
-    juce::MidiBuffer midi;
-
-    return timeBlocks(input, blockSize, settings.warmupSeconds, settings.seconds, settings.repetitions, sampleRate,
-                      [&](juce::AudioBuffer<float>& block)
-                      {
-                          processor.processBlock(block, midi);
-                          playHead.advance(block.getNumSamples());
-                      });
+    return timeTogether(input, blockSize, warmupSeconds, seconds, repetitions, sampleRate, {process}).front();
 }
 
-double timePassThrough(const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
-                       const Settings& settings)
+// The processor with a playing host, owned by the callback that runs it.
+Process makeProcessorRun(const Row& row, double sampleRate, int blockSize)
 {
-    float sink = 0.0f;
-    const auto result = timeBlocks(input, blockSize, settings.warmupSeconds, settings.seconds, settings.repetitions,
-                                   sampleRate, [&](juce::AudioBuffer<float>& block) { sink += block.getSample(0, 0); });
-    return sink == 12345.0f ? 0.0 : result;
+    struct Run
+    {
+        BenchPlayHead playHead;
+        juce::MidiBuffer midi;
+        HalvorineAudioProcessor processor; // last: it goes first, before the play head it points to
+    };
+
+    auto run = std::make_shared<Run>();
+    run->playHead.sampleRate = sampleRate;
+    run->processor.setPlayHead(&run->playHead);
+    row.configure(run->processor);
+    run->processor.prepareToPlay(sampleRate, blockSize);
+
+    return [run](juce::AudioBuffer<float>& block)
+    {
+        run->processor.processBlock(block, run->midi);
+        run->playHead.advance(block.getNumSamples());
+    };
 }
 
-double timeDelayReference(const juce::AudioBuffer<float>& input, double sampleRate, int blockSize, double windowSeconds,
-                          const Settings& settings)
+Process makePassThroughRun()
 {
+    auto sink = std::make_shared<float>(0.0f);
+    return [sink](juce::AudioBuffer<float>& block) { *sink += block.getSample(0, 0); };
+}
+
+// A third-order Lagrange delay of half the window per channel, a dry/wet mixer and a smoothed gain.
+Process makeDelayReferenceRun(double sampleRate, int blockSize, double windowSeconds)
+{
+    struct Run
+    {
+        juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> delay;
+        juce::dsp::DryWetMixer<float> mixer;
+        juce::SmoothedValue<float> gain;
+    };
+
     const int maxDelay = std::max(16, static_cast<int>(sampleRate * windowSeconds));
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> delay(maxDelay + 4);
-    juce::dsp::DryWetMixer<float> mixer;
-    juce::SmoothedValue<float> gain;
+    auto run = std::make_shared<Run>();
+    run->delay.setMaximumDelayInSamples(maxDelay + 4);
     const juce::dsp::ProcessSpec processSpec{sampleRate, static_cast<juce::uint32>(blockSize), 2};
-    delay.prepare(processSpec);
-    delay.setDelay(static_cast<float>(maxDelay) * 0.5f);
-    mixer.prepare(processSpec);
-    mixer.setWetMixProportion(1.0f);
-    gain.reset(sampleRate, 0.02);
-    gain.setCurrentAndTargetValue(1.0f);
+    run->delay.prepare(processSpec);
+    run->delay.setDelay(static_cast<float>(maxDelay) * 0.5f);
+    run->mixer.prepare(processSpec);
+    run->mixer.setWetMixProportion(1.0f);
+    run->gain.reset(sampleRate, 0.02);
+    run->gain.setCurrentAndTargetValue(1.0f);
 
-    return timeBlocks(input, blockSize, settings.warmupSeconds, settings.seconds, settings.repetitions, sampleRate,
-                      [&](juce::AudioBuffer<float>& block)
-                      {
-                          juce::dsp::AudioBlock<float> audio(block);
-                          mixer.pushDrySamples(audio);
-                          for (int i = 0; i < block.getNumSamples(); ++i)
-                          {
-                              const float g = gain.getNextValue();
-                              for (int channel = 0; channel < 2; ++channel)
-                              {
-                                  delay.pushSample(channel, block.getSample(channel, i));
-                                  block.setSample(channel, i, delay.popSample(channel) * g);
-                              }
-                          }
-                          mixer.mixWetSamples(audio);
-                      });
+    return [run](juce::AudioBuffer<float>& block)
+    {
+        juce::dsp::AudioBlock<float> audio(block);
+        run->mixer.pushDrySamples(audio);
+        for (int i = 0; i < block.getNumSamples(); ++i)
+        {
+            const float g = run->gain.getNextValue();
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                run->delay.pushSample(channel, block.getSample(channel, i));
+                block.setSample(channel, i, run->delay.popSample(channel) * g);
+            }
+        }
+        run->mixer.mixWetSamples(audio);
+    };
 }
 
-double timeChorusReference(const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
-                           const Settings& settings)
+Process makeChorusReferenceRun(double sampleRate, int blockSize)
 {
-    juce::dsp::Chorus<float> chorus;
-    chorus.prepare({sampleRate, static_cast<juce::uint32>(blockSize), 2});
-    chorus.setRate(0.18f);
-    chorus.setDepth(0.18f);
-    chorus.setCentreDelay(20.0f);
-    chorus.setMix(1.0f);
+    auto chorus = std::make_shared<juce::dsp::Chorus<float>>();
+    chorus->prepare({sampleRate, static_cast<juce::uint32>(blockSize), 2});
+    chorus->setRate(0.18f);
+    chorus->setDepth(0.18f);
+    chorus->setCentreDelay(20.0f);
+    chorus->setMix(1.0f);
 
-    return timeBlocks(input, blockSize, settings.warmupSeconds, settings.seconds, settings.repetitions, sampleRate,
-                      [&](juce::AudioBuffer<float>& block)
-                      {
-                          juce::dsp::AudioBlock<float> audio(block);
-                          chorus.process(juce::dsp::ProcessContextReplacing<float>(audio));
-                      });
+    return [chorus](juce::AudioBuffer<float>& block)
+    {
+        juce::dsp::AudioBlock<float> audio(block);
+        chorus->process(juce::dsp::ProcessContextReplacing<float>(audio));
+    };
 }
 
 struct Window
@@ -219,32 +254,43 @@ void configureMode(HalvorineAudioProcessor& processor, const ModeRow& mode, cons
 void runCostTable(double sampleRate, int blockSize, const Settings& settings)
 {
     const auto input = makeInput(sampleRate);
-    const auto passThrough = timePassThrough(input, sampleRate, blockSize, settings);
-    const auto chorus = timeChorusReference(input, sampleRate, blockSize, settings);
+    const auto time = [&](const std::vector<Process>& processes)
+    {
+        return timeTogether(input, blockSize, settings.warmupSeconds, settings.seconds, settings.repetitions,
+                            sampleRate, processes);
+    };
 
     std::printf("\n### %.0f Hz, %d-sample blocks (ns per stereo sample)\n\n", sampleRate, blockSize);
     std::printf("| mode | window | Halvorine | DelayLine ref | ratio | Chorus ref | ratio |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
-    std::printf("| pass-through reference | - | %.2f | | | | |\n", passThrough);
+
+    if (settings.only.isEmpty())
+        std::printf("| pass-through reference | - | %.2f | | | | |\n", time({makePassThroughRun()}).front());
 
     for (const auto& window : windows)
     {
-        const auto delayReference = timeDelayReference(input, sampleRate, blockSize, window.seconds, settings);
-
         for (const auto& mode : modes)
         {
             if (settings.only.isNotEmpty() &&
                 !(juce::String(mode.name) + ", " + window.name).containsIgnoreCase(settings.only))
                 continue;
 
+            // Each row times its references alongside, so that the ratios compare like with like.
             const Row row{mode.name, [&](HalvorineAudioProcessor& p) { configureMode(p, mode, window); }};
-            const auto ns = timeProcessor(row, input, sampleRate, blockSize, settings);
+            std::vector<Process> processes{makeProcessorRun(row, sampleRate, blockSize),
+                                           makeDelayReferenceRun(sampleRate, blockSize, window.seconds)};
+
             if (mode.isWarp)
-                std::printf("| %s | %s | %.2f | %.2f | %.2f | %.2f | %.2f |\n", mode.name, window.name, ns,
-                            delayReference, ns / delayReference, chorus, ns / chorus);
+                processes.push_back(makeChorusReferenceRun(sampleRate, blockSize));
+
+            const auto ns = time(processes);
+
+            if (mode.isWarp)
+                std::printf("| %s | %s | %.2f | %.2f | %.2f | %.2f | %.2f |\n", mode.name, window.name, ns[0], ns[1],
+                            ns[0] / ns[1], ns[2], ns[0] / ns[2]);
             else
-                std::printf("| %s | %s | %.2f | %.2f | %.2f | | |\n", mode.name, window.name, ns, delayReference,
-                            ns / delayReference);
+                std::printf("| %s | %s | %.2f | %.2f | %.2f | | |\n", mode.name, window.name, ns[0], ns[1],
+                            ns[0] / ns[1]);
             std::fflush(stdout);
         }
     }
