@@ -384,8 +384,24 @@ forcedinline Engine::Stereo Engine::readHistoryStereo(double position) const noe
                        : static_cast<double>(newest);
     const auto i = static_cast<int64>(d); // d is not negative: truncation is floor
     const auto t = static_cast<float>(d - static_cast<double>(i));
-    const auto ia = historyRingIndex(i);
-    const auto ib = historyRingIndex(std::min(i + 1, newest));
+    // Both frames lie between the oldest and the newest, at most the ring's capacity behind the write position:
+    // with the running index up to date, they are found from it.
+    const auto j = std::min(i + 1, newest);
+    int ia, ib;
+
+    if (historyIndexCount == historyWriteCount)
+    {
+        ia = historyWriteIndex - static_cast<int>(historyWriteCount - i);
+        ib = historyWriteIndex - static_cast<int>(historyWriteCount - j);
+        ia = ia < 0 ? ia + historyCapacity : ia;
+        ib = ib < 0 ? ib + historyCapacity : ib;
+    }
+    else
+    {
+        ia = historyRingIndex(i);
+        ib = historyRingIndex(j);
+    }
+
     const auto* left = historyRing.getReadPointer(0);
     const auto* right = historyRing.getReadPointer(std::min(1, historyRing.getNumChannels() - 1));
 

@@ -248,7 +248,8 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
             switch (source)
             {
             case SpanSource::warp:
-                wet = advanceWarp(steady ? restingWarpPlan : planWarp(warpDepth, warpRate), warpSpeed);
+                wet = steady ? advanceWarp(restingWarpPlan, warpSpeed)
+                             : advanceWarp(planWarp(warpDepth, warpRate), warpSpeed);
                 applyCrossfade(wet);
                 lastWetLeft = wet.left;
                 lastWetRight = wet.right;
