@@ -138,6 +138,10 @@ private:
 
     LoopReader makeSliceReader(int mode, int sliceLength, int fadeLength) const noexcept;
     static Stereo readSliceWith(const LoopReader& reader, double position) noexcept;
+    static Stereo interpolateStereo(const float* left, const float* right, int frames, double x) noexcept;
+    static Stereo fadeLoopEdges(Stereo value, double g, int length, int fade) noexcept;
+    Stereo playSlowLive(int available, float rate) noexcept;
+    Stereo playRepeatSlice(int edgeFadeLength) noexcept;
     Stereo readLoopStereo(int bufferIndex, double position, int start, int length, bool reversed,
                           int fadeLength) const noexcept;
     Stereo readCaptureStereo(int bufferIndex, double position, int start, int length) const noexcept;
@@ -186,6 +190,9 @@ private:
         float compensation = 1.0f;
     };
 
+    void followEnergies(float coefficient, float x, float y, float wetLeft, float wetRight) noexcept;
+    static Stereo mixedOutput(float x, float y, float wetLeft, float wetRight, float mix, float compensation,
+                              float output, float power) noexcept;
     Stereo mixAndOutputAtRest(const BlockValues& block, float x, float y, Stereo wet, float gate,
                               const OutputAtRest& rest) noexcept;
 

@@ -191,40 +191,41 @@ forcedinline Engine::Stereo Engine::readSliceWith(const LoopReader& reader, doub
 
     const auto n = reader.frames;
     const auto x = std::isfinite(readAt) ? EngineMath::wrapPosition(readAt, n) : 0.0;
-    const auto i = static_cast<int>(x); // x is not negative: truncation is floor
-    const auto t = static_cast<float>(x - i);
-    auto i0 = i - 1, i1 = i, i2 = i + 1, i3 = i + 2;
+    auto v = interpolateStereo(reader.left, reader.right, n, x);
 
-    if (i < 1 || i3 >= n)
-    {
-        i0 = EngineMath::wrapIndex(i0, n);
-        i1 = EngineMath::wrapIndex(i1, n);
-        i2 = EngineMath::wrapIndex(i2, n);
-        i3 = EngineMath::wrapIndex(i3, n);
-    }
-
-    const auto* left = reader.left;
-    const auto* right = reader.right;
-    Stereo v{EngineMath::catmullRom(left[i0], left[i1], left[i2], left[i3], t),
-             EngineMath::catmullRom(right[i0], right[i1], right[i2], right[i3], t)};
-
-    const auto h = reader.fade;
-
-    if (h > 1)
-    {
-        if (g < h)
-        {
-            const auto fade = EngineMath::smoothstep01(static_cast<float>(g / h));
-            v = {v.left * fade, v.right * fade};
-        }
-        else if (g > length - h)
-        {
-            const auto fade = EngineMath::smoothstep01(static_cast<float>((length - g) / h));
-            v = {v.left * fade, v.right * fade};
-        }
-    }
+    if (reader.fade > 1)
+        v = fadeLoopEdges(v, g, length, reader.fade);
 
     return {std::isfinite(v.left) ? v.left : 0.0f, std::isfinite(v.right) ? v.right : 0.0f};
+}
+
+// One sample of continuous Slow from the capture being recorded: the read, then the head moves on.
+forcedinline Engine::Stereo Engine::playSlowLive(int available, float rate) noexcept
+{
+    const auto wet = readCaptureClampedStereo(slowLiveBufferIndex, readPosition, available);
+    readPosition += static_cast<double>(rate);
+
+    if (stepCounter < INT32_MAX)
+        ++stepCounter;
+
+    return wet;
+}
+
+// One sample of a Repeat slice: the read, then the head moves on round the slice.
+forcedinline Engine::Stereo Engine::playRepeatSlice(int edgeFadeLength) noexcept
+{
+    const auto length = std::max(8, repeatSliceLength);
+    const auto fade = std::min(length / 4, edgeFadeLength);
+    const auto wet = readLoopStereo(repeatSliceBufferIndex, readPosition, 0, length, false, fade);
+    readPosition += 1.0;
+
+    if (readPosition >= length)
+        readPosition = EngineMath::wrapPosition(readPosition, length);
+
+    if (stepCounter < INT32_MAX)
+        ++stepCounter;
+
+    return wet;
 }
 
 inline void Engine::applyCrossfade(Stereo& wet) noexcept
@@ -294,20 +295,46 @@ forcedinline Engine::Stereo Engine::readLoopStereo(int bufferIndex, double posit
     if (h <= 1)
         return v;
 
-    // The fades use the unreversed position, so a reversed loop fades at both ends too.
-    if (g < h)
+    return fadeLoopEdges(v, g, length, h);
+}
+
+// Catmull-Rom of both channels at x, in 0 ... frames: the frames next to the ends wrap round.
+forcedinline Engine::Stereo Engine::interpolateStereo(const float* left, const float* right, int frames,
+                                                      double x) noexcept
+{
+    const auto i = static_cast<int>(x); // x is not negative: truncation is floor
+    const auto t = static_cast<float>(x - i);
+    auto i0 = i - 1, i1 = i, i2 = i + 1, i3 = i + 2;
+
+    if (i < 1 || i3 >= frames)
     {
-        const auto fade = EngineMath::smoothstep01(static_cast<float>(g / h));
-        return {v.left * fade, v.right * fade};
+        i0 = EngineMath::wrapIndex(i0, frames);
+        i1 = EngineMath::wrapIndex(i1, frames);
+        i2 = EngineMath::wrapIndex(i2, frames);
+        i3 = EngineMath::wrapIndex(i3, frames);
     }
 
-    if (g > length - h)
+    return {EngineMath::catmullRom(left[i0], left[i1], left[i2], left[i3], t),
+            EngineMath::catmullRom(right[i0], right[i1], right[i2], right[i3], t)};
+}
+
+// A loop's edge fade of fade frames (at least 2) at position g of length, which is never reversed: a reversed
+// loop fades at both ends too.
+forcedinline Engine::Stereo Engine::fadeLoopEdges(Stereo value, double g, int length, int fade) noexcept
+{
+    if (g < fade)
     {
-        const auto fade = EngineMath::smoothstep01(static_cast<float>((length - g) / h));
-        return {v.left * fade, v.right * fade};
+        const auto gain = EngineMath::smoothstep01(static_cast<float>(g / fade));
+        return {value.left * gain, value.right * gain};
     }
 
-    return v;
+    if (g > length - fade)
+    {
+        const auto gain = EngineMath::smoothstep01(static_cast<float>((length - g) / fade));
+        return {value.left * gain, value.right * gain};
+    }
+
+    return value;
 }
 
 inline Engine::Stereo Engine::readCaptureStereo(int bufferIndex, double position, int start, int length) const noexcept
@@ -327,24 +354,8 @@ inline Engine::Stereo Engine::readCaptureStereo(int bufferIndex, double position
         return {};
 
     const auto x = std::isfinite(position) ? EngineMath::wrapPosition(position, n) : 0.0;
-    const auto i = static_cast<int>(x); // x is not negative: truncation is floor
-    const auto t = static_cast<float>(x - i);
-    auto i0 = i - 1, i1 = i, i2 = i + 1, i3 = i + 2;
-
-    // Only the frames next to the ends wrap round.
-    if (i < 1 || i3 >= n)
-    {
-        i0 = EngineMath::wrapIndex(i0, n);
-        i1 = EngineMath::wrapIndex(i1, n);
-        i2 = EngineMath::wrapIndex(i2, n);
-        i3 = EngineMath::wrapIndex(i3, n);
-    }
-
-    const auto* left = buffer.getReadPointer(0) + start;
-    const auto* right = buffer.getReadPointer(std::min(1, buffer.getNumChannels() - 1)) + start;
-
-    return {EngineMath::catmullRom(left[i0], left[i1], left[i2], left[i3], t),
-            EngineMath::catmullRom(right[i0], right[i1], right[i2], right[i3], t)};
+    return interpolateStereo(buffer.getReadPointer(0) + start,
+                             buffer.getReadPointer(std::min(1, buffer.getNumChannels() - 1)) + start, n, x);
 }
 
 inline Engine::Stereo Engine::readCaptureClampedStereo(int bufferIndex, double position, int available) const noexcept
@@ -421,23 +432,22 @@ forcedinline int Engine::historyRingIndex(int64 frame) const noexcept
     return static_cast<int>(frame % historyCapacity);
 }
 
-// mixAndOutput while mix, output, power and the compensation all rest, with the compensation off: the same
-// arithmetic with the smoothers' values passed in.
-forcedinline Engine::Stereo Engine::mixAndOutputAtRest(const BlockValues& block, float x, float y, Stereo wet,
-                                                       float gate, const OutputAtRest& rest) noexcept
+// The dry, wet and cross energies behind the mix compensation, for the gated wet wL, wR.
+forcedinline void Engine::followEnergies(float a, float x, float y, float wL, float wR) noexcept
 {
-    const auto wL = (wet.left - x) * gate + x;
-    const auto wR = (wet.right - y) * gate + y;
-
-    const auto a = block.energyCoefficient;
     dryEnergy = (y * y + x * x) * 0.5f * (1.0f - a) + a * dryEnergy;
     wetEnergy = a * wetEnergy + (wR * wR + wL * wL) * 0.5f * (1.0f - a);
     crossEnergy = (wR * y + wL * x) * 0.5f * (1.0f - a) + a * crossEnergy;
 
+    // Finite but absurdly loud input can overflow a follower; it must not stay stuck there.
     if (!std::isfinite(dryEnergy + wetEnergy + crossEnergy))
         dryEnergy = wetEnergy = crossEnergy = 0.0f;
+}
 
-    const auto m = rest.mix, o = rest.output, p = rest.active, compensation = rest.compensation;
+// Dry and gated wet mixed at m, compensated, at output gain o, faded with the input by power p.
+forcedinline Engine::Stereo Engine::mixedOutput(float x, float y, float wL, float wR, float m, float compensation,
+                                                float o, float p) noexcept
+{
     auto outL = ((m * wL + (1.0f - m) * x) * compensation * o - x) * p + x;
     auto outR = ((m * wR + (1.0f - m) * y) * compensation * o - y) * p + y;
 
@@ -450,19 +460,24 @@ forcedinline Engine::Stereo Engine::mixAndOutputAtRest(const BlockValues& block,
     return {outL, outR};
 }
 
+// mixAndOutput while mix, output, power and the compensation all rest, with the compensation off: the same
+// arithmetic with the smoothers' values passed in.
+forcedinline Engine::Stereo Engine::mixAndOutputAtRest(const BlockValues& block, float x, float y, Stereo wet,
+                                                       float gate, const OutputAtRest& rest) noexcept
+{
+    const auto wL = (wet.left - x) * gate + x;
+    const auto wR = (wet.right - y) * gate + y;
+
+    followEnergies(block.energyCoefficient, x, y, wL, wR);
+    return mixedOutput(x, y, wL, wR, rest.mix, rest.compensation, rest.output, rest.active);
+}
+
 inline Engine::Stereo Engine::mixAndOutput(const BlockValues& block, float x, float y, Stereo wet, float gate) noexcept
 {
     const auto wL = (wet.left - x) * gate + x;
     const auto wR = (wet.right - y) * gate + y;
 
-    const auto a = block.energyCoefficient;
-    dryEnergy = (y * y + x * x) * 0.5f * (1.0f - a) + a * dryEnergy;
-    wetEnergy = a * wetEnergy + (wR * wR + wL * wL) * 0.5f * (1.0f - a);
-    crossEnergy = (wR * y + wL * x) * 0.5f * (1.0f - a) + a * crossEnergy;
-
-    // Finite but absurdly loud input can overflow a follower; it must not stay stuck there.
-    if (!std::isfinite(dryEnergy + wetEnergy + crossEnergy))
-        dryEnergy = wetEnergy = crossEnergy = 0.0f;
+    followEnergies(block.energyCoefficient, x, y, wL, wR);
 
     const auto m = mixSmoother.getNextValue();
     const auto o = outputGainSmoother.getNextValue();
@@ -493,15 +508,5 @@ inline Engine::Stereo Engine::mixAndOutput(const BlockValues& block, float x, fl
     // Ramped like the mix itself: released at 50 % the gain would otherwise drop 3 dB at once.
     compensationSmoother.setTargetValue(mixCompensationGain);
     const auto compensation = compensationSmoother.getNextValue();
-
-    auto outL = ((m * wL + (1.0f - m) * x) * compensation * o - x) * p + x;
-    auto outR = ((m * wR + (1.0f - m) * y) * compensation * o - y) * p + y;
-
-    if (!std::isfinite(outL))
-        outL = 0.0f;
-
-    if (!std::isfinite(outR))
-        outR = 0.0f;
-
-    return {outL, outR};
+    return mixedOutput(x, y, wL, wR, m, compensation, o, p);
 }

@@ -245,24 +245,14 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     }
     else if (block.slowContinuous && slowLiveActive && slowAvailable > 0)
     {
-        wet = readCaptureClampedStereo(slowLiveBufferIndex, readPosition, slowAvailable);
-        readPosition += static_cast<double>(rate);
-        advance(stepCounter);
+        wet = playSlowLive(slowAvailable, rate);
         applyCrossfade(wet);
         lastWetLeft = wet.left;
         lastWetRight = wet.right;
     }
     else if (block.repeatSubSlice && repeatSliceActive && repeatSliceBufferIndex >= 0 && repeatSliceLength > 8)
     {
-        const auto length = std::max(8, repeatSliceLength);
-        const auto fade = std::min(length / 4, edgeFadeLength);
-        wet = readLoopStereo(repeatSliceBufferIndex, readPosition, 0, length, false, fade);
-        readPosition += 1.0;
-
-        if (readPosition >= length)
-            readPosition = wrapPosition(readPosition, length);
-
-        advance(stepCounter);
+        wet = playRepeatSlice(edgeFadeLength);
         applyCrossfade(wet);
         lastWetLeft = wet.left;
         lastWetRight = wet.right;

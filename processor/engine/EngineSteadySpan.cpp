@@ -250,57 +250,24 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
             case SpanSource::warp:
                 wet = steady ? advanceWarp(restingWarpPlan, warpSpeed)
                              : advanceWarp(planWarp(warpDepth, warpRate), warpSpeed);
-                applyCrossfade(wet);
-                lastWetLeft = wet.left;
-                lastWetRight = wet.right;
                 break;
 
             case SpanSource::tape:
                 wet = (!block.tapeStart && tapeStopFinished) ? Stereo{tapeHeldLeft, tapeHeldRight}
                                                              : moveTape(block, shape);
-                applyCrossfade(wet);
-                lastWetLeft = wet.left;
-                lastWetRight = wet.right;
                 break;
 
             case SpanSource::waitForLoop:
                 wet = {0.0f, 0.0f};
-                applyCrossfade(wet);
-                lastWetLeft = wet.left;
-                lastWetRight = wet.right;
                 break;
 
             case SpanSource::slowLive:
-                wet = readCaptureClampedStereo(slowLiveBufferIndex, readPosition,
-                                               std::clamp(recordPositionBefore + 1, 1, captureLength));
-                readPosition += static_cast<double>(rate);
-
-                if (stepCounter < INT32_MAX)
-                    ++stepCounter;
-
-                applyCrossfade(wet);
-                lastWetLeft = wet.left;
-                lastWetRight = wet.right;
+                wet = playSlowLive(std::clamp(recordPositionBefore + 1, 1, captureLength), rate);
                 break;
 
             case SpanSource::repeatSlice:
-            {
-                const auto length = std::max(8, repeatSliceLength);
-                const auto fade = std::min(length / 4, edgeFadeLength);
-                wet = readLoopStereo(repeatSliceBufferIndex, readPosition, 0, length, false, fade);
-                readPosition += 1.0;
-
-                if (readPosition >= length)
-                    readPosition = wrapPosition(readPosition, length);
-
-                if (stepCounter < INT32_MAX)
-                    ++stepCounter;
-
-                applyCrossfade(wet);
-                lastWetLeft = wet.left;
-                lastWetRight = wet.right;
+                wet = playRepeatSlice(edgeFadeLength);
                 break;
-            }
 
             case SpanSource::loop:
             {
@@ -350,20 +317,19 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
                         readPosition = wrapPosition(readPosition, sl);
                 }
 
-                applyCrossfade(wet);
-                lastWetLeft = wet.left;
-                lastWetRight = wet.right;
                 break;
             }
 
             case SpanSource::dryOrCrossfade:
-                if (crossfadeRemaining > 0)
-                {
-                    applyCrossfade(wet);
-                    lastWetLeft = wet.left;
-                    lastWetRight = wet.right;
-                }
                 break;
+            }
+
+            // The dry input only while the crossfade of a change away from a sounding source lasts.
+            if (source != SpanSource::dryOrCrossfade || crossfadeRemaining > 0)
+            {
+                applyCrossfade(wet);
+                lastWetLeft = wet.left;
+                lastWetRight = wet.right;
             }
 
             const auto out = restingOut ? mixAndOutputAtRest(block, x, y, wet, gate, restingOutput)

@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "helpers/ClickMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -12,33 +13,7 @@
 // the event is one the product cuts on purpose.
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
-constexpr int warmUpSamples = 48000; // 1 s: loops, history and a Warp reserve are running
-// 1 s is on a period edge, where every loop is faded out, and the 110 Hz sine crosses zero there and a
-// whole window back: a cut from one source to another can hide. Every case also runs mid-slice.
-constexpr int offTheBeatSamples = 48000 + 20000;
-constexpr int afterEventSamples = 30000; // 0.625 s: past a Tape Start of one window
-
-enum class Signal
-{
-    sine,
-    noise
-};
-
-float inputSample(Signal signal, juce::int64 frame)
-{
-    if (signal == Signal::sine)
-        return 0.5f * static_cast<float>(std::sin(juce::MathConstants<double>::twoPi * 110.0 *
-                                                  static_cast<double>(frame) / sampleRate));
-
-    // Seeded white noise, the same for every run.
-    auto h = static_cast<juce::uint32>(frame) * 2654435761u + 0x9E3779B9u;
-    h ^= h >> 15;
-    h *= 2246822519u;
-    h ^= h >> 13;
-    return (static_cast<float>(h & 0xFFFFFF) / 16777215.0f * 2.0f - 1.0f) * 0.5f;
-}
+using namespace clickmeasure;
 
 // A host whose tempo may ramp: the quarter-note position is the integral of the tempo.
 struct AuditHost
@@ -85,13 +60,7 @@ struct AuditCase
     bool hostStopped = false; // the host is stopped until the event
 };
 
-struct Measured
-{
-    float inputStep = 0.0f;
-    float outputStep = 0.0f;
-};
-
-Measured runCase(EngineRig& rig, const AuditCase& c, Signal signal, int eventAtSample = warmUpSamples)
+Measured runCase(EngineRig& rig, const AuditCase& c, Signal signal, EventPoint point = EventPoint::onTheBeat)
 {
     rig.params = EngineParameters{};
     rig.resetRequest = false;
@@ -109,21 +78,13 @@ Measured runCase(EngineRig& rig, const AuditCase& c, Signal signal, int eventAtS
     Context context{rig, host};
     const auto positions = [&host](int n) { return host.next(n); };
 
-    rig.runFor(eventAtSample, blockSize, positions);
+    rig.runFor(warmUpFor(point), blockSize, positions);
     const auto eventAt = static_cast<size_t>(rig.framesFed);
     c.event(context);
     rig.runFor(afterEventSamples, blockSize, positions);
 
-    Measured m;
-
-    for (size_t i = 1; i < rig.inLeft.size(); ++i)
-        m.inputStep = std::max(m.inputStep, std::abs(rig.inLeft[i] - rig.inLeft[i - 1]));
-
-    for (size_t i = eventAt; i < rig.outLeft.size(); ++i)
-        m.outputStep = std::max({m.outputStep, std::abs(rig.outLeft[i] - rig.outLeft[i - 1]),
-                                 std::abs(rig.outRight[i] - rig.outRight[i - 1])});
-
-    return m;
+    // The next case's prepare empties the rig's recordings anyway.
+    return measure(Recording{std::move(rig.inLeft), std::move(rig.outLeft), std::move(rig.outRight)}, eventAt);
 }
 
 const char* modeNames[] = {"Slow", "Reverse", "Stop", "Stutter", "Repeat", "Warp"};
@@ -229,43 +190,37 @@ std::vector<AuditCase> auditCases()
     return cases;
 }
 
-class ClickAudit : public ::testing::TestWithParam<std::tuple<Signal, int>>
+class ClickAudit : public ::testing::TestWithParam<std::tuple<Signal, EventPoint>>
 {
 };
 
 TEST_P(ClickAudit, NoEventStepsFurtherThanTheInput)
 {
-    const auto [signal, eventAt] = GetParam();
+    const auto [signal, point] = GetParam();
     EngineRig rig; // one engine for every case: prepare clears it without reallocating
 
     for (const auto& c : auditCases())
     {
-        const auto m = runCase(rig, c, signal, eventAt);
-        // A crossfade or ramp of at least the Parts' shortest (1.5 ms gate, 2 ms crossfade) moves a
-        // 110 Hz sine by no more than its own slope plus the slope of the fade over the signal's
-        // amplitude: 0.5 × 1.5 / 72 samples ≈ 0.01. The input step allows for speed changes of the
-        // readers (up to 1.45 × real time in Warp).
-        const auto allowed = 1.5f * m.inputStep + 0.012f;
-        const auto verdict = m.outputStep <= allowed ? "ok" : (c.intendedCut ? "cut" : "CLICK");
-        std::printf("%-44s input %.4f output %.4f %s\n", c.name.c_str(), m.inputStep, m.outputStep, verdict);
+        const auto m = runCase(rig, c, signal, point);
+        report(c.name, signal, point, m, c.intendedCut);
 
         if (!c.intendedCut)
         {
-            EXPECT_LE(m.outputStep, allowed) << c.name;
+            EXPECT_LE(m.outputStep, allowedStep(m)) << c.name;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(SineAndNoise, ClickAudit,
                          ::testing::Combine(::testing::Values(Signal::sine, Signal::noise),
-                                            ::testing::Values(warmUpSamples, offTheBeatSamples)));
+                                            ::testing::Values(EventPoint::onTheBeat, EventPoint::offTheBeat)));
 
 // The clicks the audit found, each named after its fault, on the sine where they were heard.
 struct FaultCase
 {
     const char* fault;
     const char* auditCase;
-    int eventAt = warmUpSamples;
+    EventPoint point = EventPoint::onTheBeat;
 };
 
 class ClickFault : public ::testing::TestWithParam<FaultCase>
@@ -282,8 +237,8 @@ TEST_P(ClickFault, IsMended)
         if (c.name != f.auditCase)
             continue;
 
-        const auto m = runCase(rig, c, Signal::sine, f.eventAt);
-        EXPECT_LE(m.outputStep, 1.5f * m.inputStep + 0.012f) << f.fault;
+        const auto m = runCase(rig, c, Signal::sine, f.point);
+        EXPECT_LE(m.outputStep, allowedStep(m)) << f.fault;
         return;
     }
 
@@ -301,8 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"TapeStartFinishJumpedToTheLiveInput", "Tape Start finish"},
                       FaultCase{"BareLoopRestartJumpedFromMidLoop", "tempo change, Stop"},
                       FaultCase{"FadeToSilenceWasCutByTheNextReset", "tempo ramp, Stutter"},
-                      FaultCase{"ResetCutAPlayingRepeatSlice", "window length, Repeat", offTheBeatSamples},
-                      FaultCase{"ModeChangeCutAPlayingRepeatSlice", "mode Repeat to Reverse", offTheBeatSamples}),
+                      FaultCase{"ResetCutAPlayingRepeatSlice", "window length, Repeat", EventPoint::offTheBeat},
+                      FaultCase{"ModeChangeCutAPlayingRepeatSlice", "mode Repeat to Reverse", EventPoint::offTheBeat}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.fault); });
 
 // Released at 50 % mix the compensation gain fell from up to 3 dB to none in one sample.
