@@ -213,7 +213,11 @@ TEST_P(ClickAudit, NoEventStepsFurtherThanTheInput)
 
 INSTANTIATE_TEST_SUITE_P(SineAndNoise, ClickAudit,
                          ::testing::Combine(::testing::Values(Signal::sine, Signal::noise),
-                                            ::testing::Values(EventPoint::onTheBeat, EventPoint::offTheBeat)));
+                                            ::testing::Values(EventPoint::onTheBeat, EventPoint::offTheBeat)),
+                         [](const ::testing::TestParamInfo<std::tuple<Signal, EventPoint>>& param) {
+                             return std::string(nameOf(std::get<0>(param.param))) + "_" +
+                                    nameOf(std::get<1>(param.param));
+                         });
 
 // The clicks the audit found, each named after its fault, on the sine where they were heard.
 struct FaultCase
