@@ -113,15 +113,8 @@ void Engine::resetEngine(int length, const TransportSnapshot& snapshot, bool syn
     crossfadeFromLeft = crossfadeFromRight = 0.0f;
     lastWetLeft = lastWetRight = 0.0f;
 
-    slowLiveActive = false;
-    slowLiveBufferIndex = -1;
-    slowHistoryActive = false;
-    slowHistoryReadPosition = 0.0;
-    pendingEffectLength = 0;
-    effectLengthCountdown = -1;
-    repeatSliceActive = false;
-    repeatSliceBufferIndex = -1;
-    repeatSliceLength = 0;
+    stopSlow();
+    stopRepeatSlice();
 
     // The random generator keeps running, so each Warp start drifts differently.
     clearTapeAndWarp();
@@ -331,6 +324,23 @@ void Engine::clearTapeAndWarp() noexcept
     warpRandomCountdown = 0;
     warpRampSamples = 0;
     stopWarpDisplay();
+}
+
+void Engine::stopSlow() noexcept
+{
+    slowLiveActive = false;
+    slowLiveBufferIndex = -1;
+    slowHistoryActive = false;
+    slowHistoryReadPosition = 0.0;
+    pendingEffectLength = 0;
+    effectLengthCountdown = -1;
+}
+
+void Engine::stopRepeatSlice() noexcept
+{
+    repeatSliceActive = false;
+    repeatSliceBufferIndex = -1;
+    repeatSliceLength = 0;
 }
 
 void Engine::stopWarpDisplay() noexcept

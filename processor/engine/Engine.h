@@ -100,6 +100,11 @@ private:
     void stopWarpDisplay() noexcept;
     // Tape and Warp back to rest; the Warp generator's state is left to the caller.
     void clearTapeAndWarp() noexcept;
+    // Continuous Slow and its deferred length change back to rest.
+    void stopSlow() noexcept;
+    void stopRepeatSlice() noexcept;
+    // The length of the capture period now running.
+    int currentCaptureLength(const BlockValues& block) const noexcept;
 
     // block control
     void runBlockPrelude(BlockValues& block, int numSamples, std::atomic<bool>& resetRequest) noexcept;

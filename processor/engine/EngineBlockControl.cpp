@@ -141,11 +141,7 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     const auto repeatWasSounding = repeatSliceActive;
 
     if (!block.repeatSubSlice || block.modeChanged || block.sliceChanged)
-    {
-        repeatSliceActive = false;
-        repeatSliceBufferIndex = -1;
-        repeatSliceLength = 0;
-    }
+        stopRepeatSlice();
 
     if (deferLengthChange)
     {
@@ -337,14 +333,7 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     const auto release = block.triggered && !block.trigger && prevTrigger;
 
     if (!block.slowContinuous && (slowLiveActive || slowHistoryActive))
-    {
-        slowLiveActive = false;
-        slowLiveBufferIndex = -1;
-        slowHistoryActive = false;
-        slowHistoryReadPosition = 0.0;
-        pendingEffectLength = 0;
-        effectLengthCountdown = -1;
-    }
+        stopSlow();
 
     // A tape run or Warp stopped here hands over to what comes next through a crossfade from its
     // last output.

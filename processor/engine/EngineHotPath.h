@@ -205,8 +205,7 @@ forcedinline Engine::Stereo Engine::playSlowLive(int available, float rate) noex
     const auto wet = readCaptureClampedStereo(slowLiveBufferIndex, readPosition, available);
     readPosition += static_cast<double>(rate);
 
-    if (stepCounter < INT32_MAX)
-        ++stepCounter;
+    EngineMath::countUp(stepCounter);
 
     return wet;
 }
@@ -222,10 +221,15 @@ forcedinline Engine::Stereo Engine::playRepeatSlice(int edgeFadeLength) noexcept
     if (readPosition >= length)
         readPosition = EngineMath::wrapPosition(readPosition, length);
 
-    if (stepCounter < INT32_MAX)
-        ++stepCounter;
+    EngineMath::countUp(stepCounter);
 
     return wet;
+}
+
+inline int Engine::currentCaptureLength(const BlockValues& block) const noexcept
+{
+    // Continuous Slow keeps its running length until a deferred change reaches its edge.
+    return std::max(16, (block.slowContinuous ? effectLength : block.blockEffectLength) + periodAdjust);
 }
 
 inline void Engine::applyCrossfade(Stereo& wet) noexcept

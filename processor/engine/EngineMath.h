@@ -72,6 +72,13 @@ inline int wrapIndex(int index, int length) noexcept
     return r;
 }
 
+// Counters that a held Engage could run for hours stop at the top instead of overflowing.
+inline void countUp(int& counter) noexcept
+{
+    if (counter < INT32_MAX)
+        ++counter;
+}
+
 inline double validSampleRate(double rate) noexcept
 {
     return (std::isfinite(rate) && rate > 1.0) ? rate : 44100.0;

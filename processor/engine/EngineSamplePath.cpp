@@ -5,16 +5,6 @@
 
 using namespace EngineMath;
 
-namespace
-{
-// Counters that a held Engage could run for hours stop at the top instead of overflowing.
-inline void advance(int& counter) noexcept
-{
-    if (counter < INT32_MAX)
-        ++counter;
-}
-} // namespace
-
 Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y, int sampleIndex) noexcept
 {
     if (!std::isfinite(x))
@@ -48,8 +38,6 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     displayState.pushScopeSample(mono);
     displayState.pushBarViewSample(mono, block.snapshot, sampleIndex, historyWriteCount);
 
-    int captureLength;
-
     if (block.slowContinuous)
     {
         // A length change in continuous Slow waits for the division edge, then starts a new period.
@@ -76,13 +64,9 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
                 --effectLengthCountdown;
             }
         }
+    }
 
-        captureLength = std::max(16, effectLength + periodAdjust);
-    }
-    else
-    {
-        captureLength = std::max(16, block.blockEffectLength + periodAdjust);
-    }
+    const auto captureLength = currentCaptureLength(block);
 
     const auto periodStart = captureAligned && recordPosition == 0;
     const auto wasSlow = slowLiveActive || slowHistoryActive;
@@ -102,9 +86,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         // Dry from the period start until the new slice is recorded: the old slice hands over to
         // the input through a crossfade while the gate closes, instead of a cut.
         const auto wasSounding = repeatSliceActive && effectGateSmoother.getCurrentValue() > 0.0f;
-        repeatSliceActive = false;
-        repeatSliceBufferIndex = -1;
-        repeatSliceLength = 0;
+        stopRepeatSlice();
         readPosition = 0.0;
         stepCounter = 0;
 
@@ -230,7 +212,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         wet = readHistoryStereo(slowHistoryReadPosition);
         slowHistoryReadPosition = std::min(static_cast<double>(std::max<int64>(0, historyWriteCount - 1)),
                                            slowHistoryReadPosition + static_cast<double>(rate));
-        advance(stepCounter);
+        countUp(stepCounter);
         applyCrossfade(wet);
         lastWetLeft = wet.left;
         lastWetRight = wet.right;
@@ -295,7 +277,7 @@ Engine::Stereo Engine::runLoopPath(const BlockValues& block, float shape, float 
         break;
     }
 
-    advance(stepCounter);
+    countUp(stepCounter);
 
     auto passEnded = false;
 

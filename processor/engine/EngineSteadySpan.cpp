@@ -69,8 +69,7 @@ int Engine::steadySpanLength(const BlockValues& block, int maxSamples) const noe
         return 0;
 
     // The capture goes on without reaching its end or a period start.
-    const auto captureLength =
-        std::max(16, (block.slowContinuous ? effectLength : block.blockEffectLength) + periodAdjust);
+    const auto captureLength = currentCaptureLength(block);
 
     if (recordPosition < 1 || recordPosition >= captureLength)
         return 0;
@@ -105,8 +104,7 @@ int Engine::steadySpanLength(const BlockValues& block, int maxSamples) const noe
 int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, const float* inputRight, float* outputLeft,
                           float* outputRight, int numSamples, int firstSampleIndex) noexcept
 {
-    const auto captureLength =
-        std::max(16, (block.slowContinuous ? effectLength : block.blockEffectLength) + periodAdjust);
+    const auto captureLength = currentCaptureLength(block);
     const auto waitReverse = block.mode == 1 && block.engaged && !loopReady;
     const auto waitStutter = block.mode == 3 && block.engaged && !loopReady;
 
@@ -306,8 +304,7 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
                     readPosition += 1.0;
                 }
 
-                if (stepCounter < INT32_MAX)
-                    ++stepCounter;
+                countUp(stepCounter);
 
                 if (block.mode == 3 || block.mode == 4)
                 {

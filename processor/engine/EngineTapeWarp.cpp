@@ -44,7 +44,7 @@ Engine::Stereo Engine::runTape(const BlockValues& block, float x, float y, float
     {
         // At full speed the tape goes on at real time while the gate closes, instead of jumping
         // to the live input it lags behind.
-        wet = {readHistory(0, tapeReadPosition), readHistory(1, tapeReadPosition)};
+        wet = readHistoryStereo(tapeReadPosition);
         tapeReadPosition =
             std::min(static_cast<double>(std::max<int64>(0, historyWriteCount - 1)), tapeReadPosition + 1.0);
         juce::ignoreUnused(x, y);
