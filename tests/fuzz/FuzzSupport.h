@@ -4,6 +4,7 @@
 // JUCE assertion into a crash the fuzzer can report, and the checks that any state we end up in must
 // pass. Test code: POSIX calls are fine here.
 #include "HalvorineAudioProcessor.h"
+#include "helpers/StateBlocks.h"
 
 #include <juce_events/juce_events.h>
 
@@ -114,12 +115,26 @@ inline Session& session()
     return *instance;
 }
 
-inline juce::MemoryBlock stateBlockOf(HalvorineAudioProcessor& processor)
+using TestState::stateBlockOf;
+
+// The block a processor with every default saves: where each fuzzer's inputs start from.
+inline const juce::MemoryBlock& defaultStateBlock()
 {
-    juce::MemoryBlock block;
-    processor.getStateInformation(block);
+    static const auto block = []
+    {
+        HalvorineAudioProcessor fresh;
+        return stateBlockOf(fresh);
+    }();
     return block;
 }
+
+// The state every input starts from, so that a crash reproduces from its input alone; a refused input
+// leaves it in place for the next one.
+struct Baseline
+{
+    juce::ValueTree state;
+    bool inPlace = false;
+};
 
 // Every parameter finite, inside its range and on one of its legal values.
 inline void checkParameters(HalvorineAudioProcessor& processor)

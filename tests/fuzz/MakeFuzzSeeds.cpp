@@ -60,19 +60,7 @@ private:
 // memory changed, a saved window size and a modified user preset.
 void makeUserModified(HalvorineAudioProcessor& processor)
 {
-    const std::pair<const char*, float> values[] = {{"power", 0.0f},         {"mode", 3.0f},
-                                                    {"sync", 0.0f},          {"timeDivision", 5.0f},
-                                                    {"freeTimeMs", 2345.6f}, {"rate", 1.0f},
-                                                    {"shape", 12.34f},       {"warpDepth", 61.5f},
-                                                    {"warpRate", 1.234f},    {"reverseStartup", 1.0f},
-                                                    {"smooth", 77.77f},      {"stutterRateDivision", 10.0f},
-                                                    {"loopSync", 0.0f},      {"loopFreeTimeMs", 432.1f},
-                                                    {"tapeDirection", 1.0f}, {"triggerMode", 1.0f},
-                                                    {"trigger", 1.0f},       {"mix", 42.0f},
-                                                    {"output", -7.5f}};
-
-    for (const auto& [id, value] : values)
-        processor.setParameterValue(id, value, true);
+    TestState::setParameters(processor, TestState::nonDefaultValues());
 
     processor.writeModeSettings(1, {false, 2, 77.7f, 3, 4, false, 55.5f, 1, 1});
     processor.setCurrentPreset("Night Tape", true, true);

@@ -9,16 +9,6 @@ constexpr float keptOutput = -6.5f;
 
 using Fuzz::session;
 
-const juce::MemoryBlock& defaultBlock()
-{
-    static const auto block = []
-    {
-        HalvorineAudioProcessor fresh;
-        return Fuzz::stateBlockOf(fresh);
-    }();
-    return block;
-}
-
 const juce::File& presetsFolder()
 {
     static const auto folder = PresetFileStore(makePluginInfo()).getPresetsFolder();
@@ -59,20 +49,15 @@ void checkLoaded(HalvorineAudioProcessor& processor, const juce::ValueTree& befo
 
 // Every input starts from the same state, so that a crash reproduces from its input alone: the
 // defaults with an output gain of its own and one undo step on top. A refused file leaves it in place.
-struct Baseline
+Fuzz::Baseline& baseline()
 {
-    juce::ValueTree state;
-    bool inPlace = false;
-};
-
-Baseline& baseline()
-{
-    static Baseline instance;
+    static Fuzz::Baseline instance;
     auto& processor = session().processor;
 
     if (!instance.inPlace)
     {
-        processor.setStateInformation(defaultBlock().getData(), static_cast<int>(defaultBlock().getSize()));
+        processor.setStateInformation(Fuzz::defaultStateBlock().getData(),
+                                      static_cast<int>(Fuzz::defaultStateBlock().getSize()));
         processor.setParameterValue(ParameterIDs::output, keptOutput, true);
         processor.setParameterValue(ParameterIDs::power, 1.0f, true);
         Fuzz::recordOneUndoStep(processor);

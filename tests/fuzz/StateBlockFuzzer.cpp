@@ -9,51 +9,22 @@ namespace
 {
 using Fuzz::session;
 
-const juce::MemoryBlock& defaultBlock()
-{
-    static const auto block = []
-    {
-        HalvorineAudioProcessor fresh;
-        return Fuzz::stateBlockOf(fresh);
-    }();
-    return block;
-}
-
 bool startsWithMagic(const uint8_t* data, size_t size)
 {
     return size >= 4 && std::memcmp(data, "VC2!", 4) == 0;
 }
 
-// XML text wrapped as a block with a header that fits it, so that mutations of the text are not all
-// refused for a stale length.
-juce::MemoryBlock wrapAsBlock(const uint8_t* data, size_t size)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out(block, false);
-    out.write("VC2!", 4);
-    out.writeInt(static_cast<int>(size));
-    out.write(data, size);
-    out.writeByte(0);
-    out.flush();
-    return block;
-}
-
 // Every input starts from the same state, so that a crash reproduces from its input alone: the
 // defaults with one undo step on top. A refused input leaves it in place for the next one.
-struct Baseline
+Fuzz::Baseline& baseline()
 {
-    juce::ValueTree state;
-    bool inPlace = false;
-};
-
-Baseline& baseline()
-{
-    static Baseline instance;
+    static Fuzz::Baseline instance;
     auto& processor = session().processor;
 
     if (!instance.inPlace)
     {
-        processor.setStateInformation(defaultBlock().getData(), static_cast<int>(defaultBlock().getSize()));
+        processor.setStateInformation(Fuzz::defaultStateBlock().getData(),
+                                      static_cast<int>(Fuzz::defaultStateBlock().getSize()));
         Fuzz::recordOneUndoStep(processor);
         instance.state = processor.createFullState();
         instance.inPlace = true;
@@ -106,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (!startsWithMagic(data, size))
     {
-        const auto block = wrapAsBlock(data, size);
+        const auto block = TestState::makeStateBlock(data, size);
         feed(block.getData(), static_cast<int>(block.getSize()));
     }
 

@@ -155,11 +155,7 @@ TEST(PresetConcurrency, AudioHostAndMessageThreadsTogether)
         {
             const auto from = juce::jlimit(0, 5, static_cast<int>(processor.getParameterValue("mode")));
             const auto to = (from + 1) % numModes;
-            processor.beginUndoGesture("Change Halvorine Mode");
-            processor.storeModeSettings(from);
-            processor.setParameterFromGui("mode", static_cast<float>(to));
-            processor.recallModeSettings(to);
-            processor.endUndoGesture();
+            switchModeLikeThePanel(processor, from, to);
             break;
         }
         case 3:

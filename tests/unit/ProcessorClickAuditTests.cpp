@@ -5,6 +5,7 @@
 
 #include "FactoryPresets.h"
 #include "helpers/ClickMeasure.h"
+#include "helpers/StateBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -78,11 +79,7 @@ struct AuditRig
     // The panel's mode switch: the left mode's timing is remembered, the entered mode's recalled.
     void modeGesture(int mode)
     {
-        processor.beginUndoGesture("Change Mode");
-        processor.storeModeSettings(juce::roundToInt(get(ParameterIDs::mode)));
-        processor.setParameterFromGui(ParameterIDs::mode, static_cast<float>(mode));
-        processor.recallModeSettings(mode);
-        processor.endUndoGesture();
+        TestState::switchModeLikeThePanel(processor, juce::roundToInt(get(ParameterIDs::mode)), mode);
     }
 
     void runFor(Signal signal, int total)

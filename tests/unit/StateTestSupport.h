@@ -2,6 +2,7 @@
 
 // Small helpers shared by the state, undo and preset tests.
 #include "HalvorineAudioProcessor.h"
+#include "helpers/StateBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,12 @@
 
 namespace StateTest
 {
-using ParameterValues = std::map<juce::String, float>;
+using TestState::makeStateBlock;
+using TestState::nonDefaultValues;
+using TestState::ParameterValues;
+using TestState::setParameters;
+using TestState::stateBlockOf;
+using TestState::switchModeLikeThePanel;
 
 inline ParameterValues parameterValues(const HalvorineAudioProcessor& processor)
 {
@@ -22,27 +28,6 @@ inline ParameterValues parameterValues(const HalvorineAudioProcessor& processor)
         values[id] = processor.getParameterValue(id);
 
     return values;
-}
-
-inline void setParameters(HalvorineAudioProcessor& processor, const ParameterValues& values)
-{
-    for (const auto& [id, value] : values)
-        processor.setParameterValue(id, value, true);
-}
-
-// Every parameter away from its default, each to a legal value.
-inline ParameterValues nonDefaultValues()
-{
-    return {{"power", 0.0f},         {"mode", 3.0f},
-            {"sync", 0.0f},          {"timeDivision", 5.0f},
-            {"freeTimeMs", 2345.6f}, {"rate", 1.0f},
-            {"shape", 12.34f},       {"warpDepth", 61.5f},
-            {"warpRate", 1.234f},    {"reverseStartup", 1.0f},
-            {"smooth", 77.77f},      {"stutterRateDivision", 10.0f},
-            {"loopSync", 0.0f},      {"loopFreeTimeMs", 432.1f},
-            {"tapeDirection", 1.0f}, {"triggerMode", 1.0f},
-            {"trigger", 1.0f},       {"mix", 42.0f},
-            {"output", -7.5f}};
 }
 
 inline void expectParametersNear(const ParameterValues& actual, const ParameterValues& expected)
@@ -74,26 +59,6 @@ inline void expectModeSettingsEqual(const ModeSettings& actual, const ModeSettin
     EXPECT_NEAR(actual.loopFreeTimeMs, expected.loopFreeTimeMs, 1.0e-3f);
     EXPECT_EQ(actual.tapeDirection, expected.tapeDirection);
     EXPECT_EQ(actual.triggerMode, expected.triggerMode);
-}
-
-// A state block as the host would hand it back: magic, little-endian length, text, zero byte.
-inline juce::MemoryBlock makeStateBlock(const juce::String& xmlText)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out(block, false);
-    out.write("VC2!", 4);
-    out.writeInt(static_cast<int>(xmlText.getNumBytesAsUTF8()));
-    out.write(xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
-    out.writeByte(0);
-    out.flush();
-    return block;
-}
-
-inline juce::MemoryBlock stateBlockOf(HalvorineAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation(block);
-    return block;
 }
 
 inline void restore(HalvorineAudioProcessor& processor, const juce::MemoryBlock& block)

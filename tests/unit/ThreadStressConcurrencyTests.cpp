@@ -191,11 +191,7 @@ int messageThreadStep(HalvorineAudioProcessor& processor, int step, const juce::
     {
         const auto from = juce::jlimit(0, numModes - 1, juce::roundToInt(processor.getParameterValue("mode")));
         const auto to = (from + 1 + step % 3) % numModes;
-        processor.beginUndoGesture("Change Halvorine Mode");
-        processor.storeModeSettings(from);
-        processor.setParameterFromGui("mode", static_cast<float>(to));
-        processor.recallModeSettings(to);
-        processor.endUndoGesture();
+        switchModeLikeThePanel(processor, from, to);
         break;
     }
     case 2:
