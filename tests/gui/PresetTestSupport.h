@@ -166,3 +166,40 @@ protected:
     std::unique_ptr<TestEditor> editor;
 };
 } // namespace PresetTest
+
+namespace PresetTest
+{
+// The presets of a folder by file name, each with the "shape" value it was saved with: enough to
+// tell every preset apart and see which one a flow replaced.
+using PresetShapes = std::map<juce::String, float>;
+
+inline float shapeIn(const juce::File& file)
+{
+    if (const auto xml = juce::XmlDocument::parse(file))
+        for (const auto* param : xml->getChildWithTagNameIterator("PARAM"))
+            if (param->getStringAttribute("id") == "shape")
+                return static_cast<float>(param->getDoubleAttribute("value"));
+
+    return -1.0f;
+}
+
+inline PresetShapes presetShapes(const juce::File& folder)
+{
+    PresetShapes shapes;
+
+    for (const auto& file : folder.findChildFiles(juce::File::findFilesAndDirectories, false, "*"))
+        shapes[file.getFileName()] = shapeIn(file);
+
+    return shapes;
+}
+
+// Puts a preset with this shape into the folder under exactly this file name (names the store would
+// never write are how files copied in by hand look).
+inline void placePreset(HalvorineAudioProcessor& processor, const juce::File& folder, const juce::String& name,
+                        float shape)
+{
+    processor.setParameterValue("shape", shape, true);
+    ASSERT_TRUE(processor.saveUserPreset("placing"));
+    ASSERT_TRUE(folder.getChildFile("placing.xml").moveFileTo(folder.getChildFile(name + ".xml")));
+}
+} // namespace PresetTest
