@@ -51,7 +51,8 @@ std::vector<Row> rows()
     for (int mode = 0; mode < 6; ++mode)
         for (const bool power : {true, false})
             table.push_back({juce::String(modeNames[mode]) + (power ? ", on" : ", off"),
-                             [mode, power](GuiTest::PanelFixture& fixture) {
+                             [mode, power](GuiTest::PanelFixture& fixture)
+                             {
                                  fixture.setParameter("mode", static_cast<float>(mode));
                                  fixture.setParameter("power", power ? 1.0f : 0.0f);
                                  playSignal(fixture);

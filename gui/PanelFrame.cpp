@@ -25,13 +25,20 @@ GroupCaptions captionsFor(int mode)
 {
     switch (mode)
     {
-    case 0: return {"WINDOW LENGTH", "PLAYBACK SPEED", nullptr};
-    case 1: return {"TIME / LENGTH", nullptr, nullptr};
-    case 2: return {"TIME / LENGTH", "TAPE ACTION", "CURVE / SHAPE"};
-    case 3: return {"CAPTURE WINDOW", "STUTTER SLICE", nullptr};
-    case 4: return {"CAPTURE WINDOW", "LOOP LENGTH", nullptr};
-    case 5: return {"DEPTH", "DRIFT RATE", nullptr};
-    default: return {nullptr, nullptr, nullptr};
+    case 0:
+        return {"WINDOW LENGTH", "PLAYBACK SPEED", nullptr};
+    case 1:
+        return {"TIME / LENGTH", nullptr, nullptr};
+    case 2:
+        return {"TIME / LENGTH", "TAPE ACTION", "CURVE / SHAPE"};
+    case 3:
+        return {"CAPTURE WINDOW", "STUTTER SLICE", nullptr};
+    case 4:
+        return {"CAPTURE WINDOW", "LOOP LENGTH", nullptr};
+    case 5:
+        return {"DEPTH", "DRIFT RATE", nullptr};
+    default:
+        return {nullptr, nullptr, nullptr};
     }
 }
 
@@ -54,9 +61,9 @@ void HalvorineGUI::paintFrame(juce::Graphics& g)
     key.pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     key.powered = powered;
     key.mode = mode;
-    key.areas = {headerArea,   modeStripArea, centreArea,       displayArea,       controlsArea,
-                 footerArea,   smoothArea,    mixArea,          outputArea,        firstCaptionArea,
-                 secondCaptionArea, shapeCaptionArea, playModeCaptionArea};
+    key.areas = {headerArea,         modeStripArea, centreArea, displayArea,      controlsArea,      footerArea,
+                 smoothArea,         mixArea,       outputArea, firstCaptionArea, secondCaptionArea, shapeCaptionArea,
+                 playModeCaptionArea};
     key.logoBounds = logo.getBounds();
 
     if (!staticLayer.isEnabled())
@@ -71,15 +78,17 @@ void HalvorineGUI::paintFrame(juce::Graphics& g)
         return;
     }
 
-    staticLayer.draw(g, key, [this, s, powered, mode](juce::Graphics& layer) {
-        paintBackground(layer);
-        paintHeader(layer);
-        drawSectionPanel(layer, modeStripArea, 9.0f, true);
-        drawSectionPanel(layer, centreArea, 12.0f, false);
-        paintDisplayFrame(layer, s, powered, mode);
-        paintSectionCaptions(layer);
-        paintFooterCaptions(layer);
-    });
+    staticLayer.draw(g, key,
+                     [this, s, powered, mode](juce::Graphics& layer)
+                     {
+                         paintBackground(layer);
+                         paintHeader(layer);
+                         drawSectionPanel(layer, modeStripArea, 9.0f, true);
+                         drawSectionPanel(layer, centreArea, 12.0f, false);
+                         paintDisplayFrame(layer, s, powered, mode);
+                         paintSectionCaptions(layer);
+                         paintFooterCaptions(layer);
+                     });
 
     // The display's moving parts lie inside its frame and overlap nothing painted after it.
     if (powered)
@@ -99,8 +108,8 @@ void HalvorineGUI::paintBackground(juce::Graphics& g)
     g.fillAll(juce::Colour(0xff050709));
 
     const auto plate = getLocalBounds().toFloat().reduced(8.0f * s);
-    juce::ColourGradient plateFill(juce::Colour(0xff525b65), plate.getCentreX(), plate.getY(),
-                                   juce::Colour(0xff2f363e), plate.getCentreX(), plate.getBottom(), false);
+    juce::ColourGradient plateFill(juce::Colour(0xff525b65), plate.getCentreX(), plate.getY(), juce::Colour(0xff2f363e),
+                                   plate.getCentreX(), plate.getBottom(), false);
     plateFill.addColour(0.46, juce::Colour(0xff414952));
     g.setGradientFill(plateFill);
     g.fillRoundedRectangle(plate, 17.0f * s);
@@ -131,8 +140,8 @@ void HalvorineGUI::paintHeader(juce::Graphics& g)
     const bool powered = isPowerOn();
     const auto plate = headerArea.reduced(1.0f * s, 2.0f * s);
 
-    juce::ColourGradient plateFill(juce::Colour(0xff474f58), plate.getCentreX(), plate.getY(),
-                                   juce::Colour(0xff2d333b), plate.getCentreX(), plate.getBottom(), false);
+    juce::ColourGradient plateFill(juce::Colour(0xff474f58), plate.getCentreX(), plate.getY(), juce::Colour(0xff2d333b),
+                                   plate.getCentreX(), plate.getBottom(), false);
     plateFill.addColour(0.48, juce::Colour(0xff323a42));
     g.setGradientFill(plateFill);
     g.fillRoundedRectangle(plate, 7.0f * s);
@@ -220,8 +229,8 @@ void HalvorineGUI::paintDisplayContents(juce::Graphics& g, float s, int mode)
     const auto layout = PanelMaths::displayLayout(displayArea, s);
     auto& display = getDisplayState();
 
-    const auto timeText = mode == 5 ? juce::String(static_cast<double>(display.getWarpSpeed()), 2) + "x"
-                                    : getTimeDisplayText();
+    const auto timeText =
+        mode == 5 ? juce::String(static_cast<double>(display.getWarpSpeed()), 2) + "x" : getTimeDisplayText();
     PanelMaths::drawStatusPill(g, layout.timePill, timeText, true, s);
 
     if (display.getHostIsPlaying())
@@ -253,13 +262,26 @@ void HalvorineGUI::paintModeView(juce::Graphics& g, juce::Rectangle<float> r, in
 {
     switch (mode)
     {
-    case 0: paintStretchView(g, r); break;
-    case 1: paintReverseView(g, r); break;
-    case 2: paintTapeView(g, r); break;
-    case 3: paintStutterView(g, r); break;
-    case 4: paintRepeatView(g, r); break;
-    case 5: paintWarpView(g, r); break;
-    default: break;
+    case 0:
+        paintStretchView(g, r);
+        break;
+    case 1:
+        paintReverseView(g, r);
+        break;
+    case 2:
+        paintTapeView(g, r);
+        break;
+    case 3:
+        paintStutterView(g, r);
+        break;
+    case 4:
+        paintRepeatView(g, r);
+        break;
+    case 5:
+        paintWarpView(g, r);
+        break;
+    default:
+        break;
     }
 }
 
@@ -308,8 +330,10 @@ void HalvorineGUI::paintFooterCaptions(juce::Graphics& g)
                 juce::jmin(juce::jmax(0.0f, a.getHeight() - 8.0f * s), 14.0f * s)},
                juce::Justification::centred);
 
-    const auto cellCaption = [s](juce::Rectangle<float> m) {
-        return juce::Rectangle<float>(m.getX() + 8.0f * s, m.getY() + 4.0f * s, juce::jmax(0.0f, m.getWidth() - 16.0f * s),
+    const auto cellCaption = [s](juce::Rectangle<float> m)
+    {
+        return juce::Rectangle<float>(m.getX() + 8.0f * s, m.getY() + 4.0f * s,
+                                      juce::jmax(0.0f, m.getWidth() - 16.0f * s),
                                       juce::jmin(juce::jmax(0.0f, m.getHeight() - 8.0f * s), 14.0f * s));
     };
     drawTextIn(g, "MIX", cellCaption(mixArea), juce::Justification::centred);

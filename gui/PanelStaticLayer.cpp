@@ -20,7 +20,8 @@ void PanelStaticLayer::setEnabled(bool shouldCache) noexcept
 
 void PanelStaticLayer::prepareImage(const Key& newKey)
 {
-    const auto pixelWidth = juce::jmax(1, static_cast<int>(std::ceil(static_cast<float>(newKey.width) * newKey.pixelScale)));
+    const auto pixelWidth =
+        juce::jmax(1, static_cast<int>(std::ceil(static_cast<float>(newKey.width) * newKey.pixelScale)));
     const auto pixelHeight =
         juce::jmax(1, static_cast<int>(std::ceil(static_cast<float>(newKey.height) * newKey.pixelScale)));
 

@@ -49,8 +49,8 @@ Group layoutGroup(juce::Rectangle<float> area, float iconSize, float gap, float 
     const auto x0 = area.getX() + area.getWidth() / 2.0f - total / 2.0f;
     Group group;
     group.icon = {x0, area.getY(), iconWidth, area.getHeight()};
-    group.text = juce::Rectangle<float>(x0 + iconWidth + gapWidth, area.getY(), fittedText, area.getHeight())
-                     .toNearestInt();
+    group.text =
+        juce::Rectangle<float>(x0 + iconWidth + gapWidth, area.getY(), fittedText, area.getHeight()).toNearestInt();
     return group;
 }
 
@@ -100,13 +100,14 @@ void HalvorineGUI::ButtonLookAndFeel::drawPowerBackground(juce::Graphics& g, juc
 
     if (button.getToggleState() && enabled)
     {
-        g.setGradientFill(PanelMaths::accentGradient(well.getX(), well.getRight(), well.getCentreY(), 0x45, 0x4c, 0x29));
+        g.setGradientFill(
+            PanelMaths::accentGradient(well.getX(), well.getRight(), well.getCentreY(), 0x45, 0x4c, 0x29));
         g.fillEllipse(well.reduced(1.5f * s));
     }
 }
 
-void HalvorineGUI::ButtonLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button,
-                                                           const juce::Colour&, bool hover, bool down)
+void HalvorineGUI::ButtonLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour&,
+                                                           bool hover, bool down)
 {
     const auto kind = kindForName(button.getName());
     if (kind == Kind::power)
@@ -134,15 +135,16 @@ void HalvorineGUI::ButtonLookAndFeel::drawButtonBackground(juce::Graphics& g, ju
 
     const auto top = juce::Colour(0xff1f262d).brighter(h + v.extraTop);
     const auto bottom = juce::Colour(0xff12171d).darker(v.bottomDarkening).brighter(0.55f * h);
-    g.setGradientFill(juce::ColourGradient(top, b.getCentreX(), b.getY(), bottom, b.getCentreX(), b.getBottom(), false));
+    g.setGradientFill(
+        juce::ColourGradient(top, b.getCentreX(), b.getY(), bottom, b.getCentreX(), b.getBottom(), false));
     g.fillRoundedRectangle(b, k);
 
     const auto inner = b.reduced(0.9f * s);
     const auto innerCorner = juce::jmax(k - 0.9f * s, 0.0f);
     if (on && active)
     {
-        g.setGradientFill(
-            PanelMaths::accentGradient(b.getX(), b.getRight(), b.getCentreY(), v.accentLeft, v.accentMid, v.accentRight));
+        g.setGradientFill(PanelMaths::accentGradient(b.getX(), b.getRight(), b.getCentreY(), v.accentLeft, v.accentMid,
+                                                     v.accentRight));
         g.fillRoundedRectangle(inner, innerCorner);
     }
     else if (hover && active)
@@ -207,7 +209,7 @@ void HalvorineGUI::ButtonLookAndFeel::drawButtonText(juce::Graphics& g, juce::Te
         if (kind == Kind::mode)
         {
             const bool slow = name == "ModeSlow";
-            iconSize = (slow                      ? 26.0f
+            iconSize = (slow                    ? 26.0f
                         : name == "ModeReverse" ? 18.5f
                         : name == "ModeStop"    ? 19.5f
                         : name == "ModeStutter" ? 20.5f

@@ -10,8 +10,8 @@ HalvorineGUI::ComboLookAndFeel::ComboLookAndFeel(HalvorineGUI& owner) : panel(ow
     setColour(juce::PopupMenu::highlightedTextColourId, juce::Colour(0xffe1fffa));
 }
 
-void HalvorineGUI::ComboLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool isButtonDown, int,
-                                                  int, int, int, juce::ComboBox& box)
+void HalvorineGUI::ComboLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool isButtonDown, int, int,
+                                                  int, int, juce::ComboBox& box)
 {
     const auto s = panel.scaled(1.0f);
     const bool active = panel.isPowerOn() && box.isEnabled();
@@ -30,8 +30,9 @@ void HalvorineGUI::ComboLookAndFeel::drawComboBox(juce::Graphics& g, int width, 
 
     if (active && (hover || isButtonDown))
     {
-        g.setGradientFill(isButtonDown ? PanelMaths::accentGradient(b.getX(), b.getRight(), b.getCentreY(), 0x24, 0x24, 0x1a)
-                                       : PanelMaths::accentGradient(b.getX(), b.getRight(), b.getCentreY(), 0x12, 0x12, 0x0b));
+        g.setGradientFill(isButtonDown
+                              ? PanelMaths::accentGradient(b.getX(), b.getRight(), b.getCentreY(), 0x24, 0x24, 0x1a)
+                              : PanelMaths::accentGradient(b.getX(), b.getRight(), b.getCentreY(), 0x12, 0x12, 0x0b));
         g.fillRoundedRectangle(b.reduced(s), 5.0f * s);
     }
 
@@ -93,8 +94,8 @@ void HalvorineGUI::ComboLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const 
         if (right > left)
         {
             g.setColour(juce::Colour(0xff2a333d));
-            g.fillRect(juce::Rectangle<float>(left, static_cast<float>(area.getY() + area.getHeight() / 2), right - left,
-                                              1.0f));
+            g.fillRect(juce::Rectangle<float>(left, static_cast<float>(area.getY() + area.getHeight() / 2),
+                                              right - left, 1.0f));
         }
         return;
     }
@@ -108,7 +109,8 @@ void HalvorineGUI::ComboLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const 
     if (isTicked)
     {
         g.setColour(juce::Colour(0xd131dec7));
-        g.fillRect(juce::Rectangle<float>(static_cast<float>(r.getX()), static_cast<float>(r.getY()) + 3.0f * s, 2.0f * s,
+        g.fillRect(juce::Rectangle<float>(static_cast<float>(r.getX()), static_cast<float>(r.getY()) + 3.0f * s,
+                                          2.0f * s,
                                           juce::jmax(static_cast<float>(r.getHeight()) - 6.0f * s, 2.0f * s)));
     }
 
@@ -125,7 +127,8 @@ void HalvorineGUI::ComboLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const 
         chevron.startNewSubPath(xr - 2.6f * s, yc - 3.0f * s);
         chevron.lineTo(xr + 1.2f * s, yc);
         chevron.lineTo(xr - 2.6f * s, yc + 3.0f * s);
-        g.strokePath(chevron, juce::PathStrokeType(1.2f * s, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath(chevron,
+                     juce::PathStrokeType(1.2f * s, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
 }
 
@@ -138,8 +141,7 @@ void HalvorineGUI::ComboLookAndFeel::getIdealPopupMenuItemSize(const juce::Strin
                                                                int standardMenuItemHeight, int& idealWidth,
                                                                int& idealHeight)
 {
-    juce::LookAndFeel_V4::getIdealPopupMenuItemSize(text, isSeparator, standardMenuItemHeight, idealWidth,
-                                                     idealHeight);
+    juce::LookAndFeel_V4::getIdealPopupMenuItemSize(text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
     idealHeight = juce::roundToInt(panel.scaled(isSeparator ? 5.0f : 22.0f));
     idealWidth = juce::jmax(idealWidth, juce::roundToInt(panel.scaled(90.0f)));
 }

@@ -155,8 +155,9 @@ void HalvorineGUI::RotaryLookAndFeel::drawRotarySlider(juce::Graphics& g, int x,
         const auto outer = 0.488f * m;
         const auto inner = outer - (major ? 0.092f : 0.058f) * m;
         g.setColour(juce::Colour(major ? (active ? 0x8a68f1db : 0xcc5b6b76) : 0x755b6b76));
-        g.drawLine(juce::Line<float>(SliderGeometry::pointAt(c, angle, inner), SliderGeometry::pointAt(c, angle, outer)),
-                   major ? 1.38f * s : 0.96f * s);
+        g.drawLine(
+            juce::Line<float>(SliderGeometry::pointAt(c, angle, inner), SliderGeometry::pointAt(c, angle, outer)),
+            major ? 1.38f * s : 0.96f * s);
     }
 
     const auto r = 0.402f * m;

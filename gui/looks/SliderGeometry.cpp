@@ -69,8 +69,8 @@ Knob knob(juce::Rectangle<float> bounds, float s, float proportion)
     k.side = juce::jmin(area.getWidth(), area.getHeight());
     k.square = juce::Rectangle<float>(k.side, k.side).withCentre(area.getCentre());
     k.centre = k.square.getCentre();
-    k.pointerAngle = knobStartAngle + (std::isfinite(proportion) ? proportion : 0.0f) * 1.5f *
-                                          juce::MathConstants<float>::pi;
+    k.pointerAngle =
+        knobStartAngle + (std::isfinite(proportion) ? proportion : 0.0f) * 1.5f * juce::MathConstants<float>::pi;
     return k;
 }
 

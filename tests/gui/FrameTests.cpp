@@ -75,7 +75,8 @@ TEST(Frame, TimePillShowsTheWindowOrTheWarpSpeed)
     GuiTest::PanelFixture fixture(900, 660);
     auto& display = fixture.processor().displayState;
     const auto s = fixture.panel().scaled(1.0f);
-    const auto pillOf = [&](int mode, float warpSpeed, float division) {
+    const auto pillOf = [&](int mode, float warpSpeed, float division)
+    {
         fixture.setParameter("mode", static_cast<float>(mode));
         fixture.setParameter("sync", 1.0f);
         fixture.setParameter("timeDivision", division);
@@ -90,10 +91,10 @@ TEST(Frame, TimePillShowsTheWindowOrTheWarpSpeed)
     {
         const auto bar = pillOf(mode, 1.0f, 12.0f);
         EXPECT_GT(textInk(bar, bar.getBounds().toFloat()), 10) << mode;
-        EXPECT_EQ(LooksTest::maxChannelDifference(bar, pillOf(mode, 1.5f, 12.0f)), 0) << "mode " << mode
-                                                                                        << " ignores the Warp speed";
-        EXPECT_GT(LooksTest::maxChannelDifference(bar, pillOf(mode, 1.0f, 3.0f)), 60) << "mode " << mode
-                                                                                       << " shows the window";
+        EXPECT_EQ(LooksTest::maxChannelDifference(bar, pillOf(mode, 1.5f, 12.0f)), 0)
+            << "mode " << mode << " ignores the Warp speed";
+        EXPECT_GT(LooksTest::maxChannelDifference(bar, pillOf(mode, 1.0f, 3.0f)), 60)
+            << "mode " << mode << " shows the window";
     }
 
     const auto warp = pillOf(5, 1.0f, 12.0f);
@@ -109,17 +110,16 @@ TEST(Frame, GroupCaptionsFollowTheMode)
     fixture.setParameter("loopSync", 1.0f);
 
     // first, second, shape, play mode
-    const bool expected[6][4] = {{true, true, false, true},  {true, false, false, true},
-                                 {true, true, true, true},   {true, true, false, true},
-                                 {true, true, false, true},  {true, true, false, true}};
+    const bool expected[6][4] = {{true, true, false, true}, {true, false, false, true}, {true, true, true, true},
+                                 {true, true, false, true}, {true, true, false, true},  {true, true, false, true}};
     for (int mode = 0; mode < 6; ++mode)
     {
         fixture.setParameter("mode", static_cast<float>(mode));
         fixture.tick();
         auto& panel = fixture.panel();
         const auto image = renderFrame(panel);
-        const juce::Rectangle<float> areas[] = {panel.firstCaptionArea, panel.secondCaptionArea,
-                                                panel.shapeCaptionArea, panel.playModeCaptionArea};
+        const juce::Rectangle<float> areas[] = {panel.firstCaptionArea, panel.secondCaptionArea, panel.shapeCaptionArea,
+                                                panel.playModeCaptionArea};
         for (int i = 0; i < 4; ++i)
         {
             if (expected[mode][i])
@@ -133,7 +133,8 @@ TEST(Frame, GroupCaptionsFollowTheMode)
 
 TEST(Frame, TwiceTheSizeDownsampledMatchesTheDesignSize)
 {
-    const auto renderAt = [](int width, int height) {
+    const auto renderAt = [](int width, int height)
+    {
         GuiTest::PanelFixture fixture(width, height);
         fixture.processor().displayState.setHostIsPlaying(true);
         fixture.tick(2);

@@ -72,7 +72,7 @@ TEST(LooksButton, EngageCarriesItsBoltAndTheTapeButtonsTheirCurves)
     fixture.setParameter("trigger", 1.0f);
     fixture.tick();
     auto& engage = *fixture.find("Engage");
-    ASSERT_TRUE(engage.isShowing());
+    ASSERT_TRUE(engage.isVisible());
     const auto bolt = iconInk(engage, s);
     EXPECT_GT(bolt.count, 12);
     EXPECT_LT(bolt.x, static_cast<float>(engage.getWidth()) / 2.0f);
@@ -83,17 +83,18 @@ TEST(LooksButton, EngageCarriesItsBoltAndTheTapeButtonsTheirCurves)
         fixture.setParameter("tapeDirection", static_cast<float>(direction));
         fixture.tick();
         auto& button = *fixture.find(direction == 0 ? "TapeStopChoice" : "TapeStartChoice");
-        ASSERT_TRUE(button.isShowing());
+        ASSERT_TRUE(button.isVisible());
         const auto image = LooksTest::snapshot(button);
         const auto iconWidth = juce::roundToInt(6.0f * s + 22.0f * s);
-        const auto curve = LooksTest::centroid(image, image.getBounds().withWidth(iconWidth), LooksTest::isBrightAccent);
+        const auto curve =
+            LooksTest::centroid(image, image.getBounds().withWidth(iconWidth), LooksTest::isBrightAccent);
         EXPECT_GT(curve.count, 10) << button.getName();
 
         // Stop falls from left to right, Start rises.
         const auto x0 = juce::roundToInt(6.0f * s + 3.0f * s);
         const auto startRow = inkRowNear(image, {x0, 0, juce::roundToInt(3.0f * s), image.getHeight()});
-        const auto endRow = inkRowNear(image, {iconWidth - juce::roundToInt(7.0f * s), 0, juce::roundToInt(3.0f * s),
-                                               image.getHeight()});
+        const auto endRow = inkRowNear(
+            image, {iconWidth - juce::roundToInt(7.0f * s), 0, juce::roundToInt(3.0f * s), image.getHeight()});
         if (direction == 0)
             EXPECT_LT(startRow, endRow - 2.0f) << "the stop curve falls";
         else
@@ -111,7 +112,8 @@ TEST(LooksButton, NoAccentWithPowerOffOrOnADisabledButton)
 
     auto& mode = *fixture.find("ModeStop");
     auto& engage = *fixture.find("Engage");
-    const auto accents = [](juce::Component& c) {
+    const auto accents = [](juce::Component& c)
+    {
         const auto image = LooksTest::snapshot(c);
         return LooksTest::count(image, image.getBounds(), GuiTest::isAccent);
     };
@@ -133,7 +135,8 @@ TEST(LooksButton, PowerButtonGlowsWithItsOwnToggle)
 {
     GuiTest::PanelFixture fixture(900, 660);
     auto& power = *fixture.find("PowerIcon");
-    const auto glow = [&] {
+    const auto glow = [&]
+    {
         const auto image = LooksTest::snapshot(power);
         return LooksTest::count(image, image.getBounds(), LooksTest::isBrightAccent);
     };

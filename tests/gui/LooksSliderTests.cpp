@@ -102,7 +102,8 @@ TEST(LooksSlider, ThumbMovesAtBothEndsOfTheRangeAndTheTrackEndsAreTheRangeEnds)
     ASSERT_TRUE(slider.isShowing());
     const auto geometry = geometryOf(fixture.panel(), slider);
 
-    const auto thumbAt = [&](float value) {
+    const auto thumbAt = [&](float value)
+    {
         fixture.setParameter("shape", value);
         fixture.tick();
         return thumbCentre(slider, geometry);
@@ -161,12 +162,14 @@ TEST(LooksSlider, AccentsShowOnlyWhilePoweredAndEnabled)
 {
     GuiTest::PanelFixture fixture(900, 660);
     fixture.setParameter("mode", 2.0f);
+    fixture.setParameter("sync", 0.0f);
     fixture.tick();
 
     for (const auto* name : {"Mix", "Output", "Smooth", "Shape", "Free Time"})
     {
         auto& slider = fixture.get<juce::Slider>(name);
-        const auto accents = [&] {
+        const auto accents = [&]
+        {
             const auto image = LooksTest::snapshot(slider);
             return LooksTest::count(image, image.getBounds(), GuiTest::isAccent);
         };
@@ -194,7 +197,8 @@ TEST(LooksSlider, SelectedSpeedIsLitAndTheSmoothScaleIsLabelled)
 
     auto& speed = fixture.get<juce::Slider>("Playback Speed");
     const auto speedGeometry = geometryOf(fixture.panel(), speed);
-    const auto labelBox = [&](const SliderGeometry::Linear& g, int i, float halfWidth, float top, float height) {
+    const auto labelBox = [&](const SliderGeometry::Linear& g, int i, float halfWidth, float top, float height)
+    {
         return juce::Rectangle<float>(SliderGeometry::markX(g, i) - halfWidth, g.labelBottom - top, 2.0f * halfWidth,
                                       height)
             .getSmallestIntegerContainer();
@@ -205,13 +209,17 @@ TEST(LooksSlider, SelectedSpeedIsLitAndTheSmoothScaleIsLabelled)
         fixture.setParameter("rate", static_cast<float>(selected));
         fixture.tick();
         const auto image = LooksTest::snapshot(speed);
-        const auto lit = LooksTest::maxBrightness(image, labelBox(speedGeometry, selected, 19.5f * s, 17.5f * s, 14.0f * s));
+        const auto lit =
+            LooksTest::maxBrightness(image, labelBox(speedGeometry, selected, 19.5f * s, 17.5f * s, 14.0f * s));
         EXPECT_GT(lit, 600) << "selected " << selected;
         for (int i = 0; i <= 4; ++i)
-            if (i != selected)
-                EXPECT_LT(LooksTest::maxBrightness(image, labelBox(speedGeometry, i, 19.5f * s, 17.5f * s, 14.0f * s)),
-                          lit - 80)
-                    << "label " << i << " while " << selected << " is selected";
+        {
+            if (i == selected)
+                continue;
+            EXPECT_LT(LooksTest::maxBrightness(image, labelBox(speedGeometry, i, 19.5f * s, 17.5f * s, 14.0f * s)),
+                      lit - 80)
+                << "label " << i << " while " << selected << " is selected";
+        }
     }
 
     // Five percent labels under the Smooth track; a plain slider has nothing there.
@@ -229,8 +237,9 @@ TEST(LooksSlider, SelectedSpeedIsLitAndTheSmoothScaleIsLabelled)
     auto& shape = fixture.get<juce::Slider>("Shape");
     const auto shapeImage = LooksTest::snapshot(shape);
     const auto shapeGeometry = geometryOf(fixture.panel(), shape);
-    const auto below = juce::Rectangle<float>(0.0f, shapeGeometry.centreY + shapeGeometry.thumbDiameter / 2.0f + 2.0f * s,
-                                              static_cast<float>(shape.getWidth()), static_cast<float>(shape.getHeight()))
-                           .getSmallestIntegerContainer();
+    const auto below =
+        juce::Rectangle<float>(0.0f, shapeGeometry.centreY + shapeGeometry.thumbDiameter / 2.0f + 2.0f * s,
+                               static_cast<float>(shape.getWidth()), static_cast<float>(shape.getHeight()))
+            .getSmallestIntegerContainer();
     EXPECT_LT(LooksTest::maxBrightness(shapeImage, below), 60);
 }

@@ -3,15 +3,21 @@
 // Pixel facts the look and frame tests share: a child's own picture, accent counts, centroids.
 #include "gui/GuiTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 namespace LooksTest
 {
-// The child as its look draws it, in its own coordinates.
-inline juce::Image snapshot(juce::Component& component, float scale = 1.0f)
+// The child as its look draws it, in its own coordinates, over the dark of the panels behind the controls.
+inline juce::Image snapshot(juce::Component& component)
 {
-    return component.createComponentSnapshot(component.getLocalBounds(), true, scale);
+    juce::Image image(juce::Image::ARGB, juce::jmax(1, component.getWidth()), juce::jmax(1, component.getHeight()),
+                      true, juce::SoftwareImageType());
+    juce::Graphics g(image);
+    g.fillAll(juce::Colour(0xff0a0f14));
+    component.paintEntireComponent(g, true);
+    return image;
 }
 
 // Close to the bright end of the accent (0xff68f1db): icons, thumb rings, selected strokes.
@@ -82,8 +88,8 @@ inline int maxChannelDifference(const juce::Image& a, const juce::Image& b)
         for (int x = 0; x < a.getWidth(); ++x)
         {
             const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
-            worst = juce::jmax({worst, std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
-                                std::abs(p.getBlue() - q.getBlue()), std::abs(p.getAlpha() - q.getAlpha())});
+            worst = std::max({worst, std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
+                              std::abs(p.getBlue() - q.getBlue()), std::abs(p.getAlpha() - q.getAlpha())});
         }
     return worst;
 }

@@ -1,0 +1,5 @@
+#include "MenuBar.h"
+
+void MenuBar::showPresetMenu() {}
+
+void MenuBar::handlePresetMenuResult(int /*result*/) {}
