@@ -151,13 +151,13 @@ TEST_F(PresetMenuTest, AFolderChangedWhileOpenNeverShiftsTheChoice)
     EXPECT_EQ(folderNow(), expected);
 }
 
-// The real asynchronous path: the preset label opens the menu on screen, a key chooses an item,
-// the completion loads it; a click elsewhere (result 0) does nothing.
+// The real asynchronous path: the menu opens on screen, a key chooses an item, the completion loads
+// it; dismissing it (result 0) does nothing. The menu is opened as the preset label's click opens it,
+// without pumping in between: a menu closes itself once another window (another test process on the
+// same display) takes the focus.
 TEST_F(PresetMenuTest, ShownMenuChoosesThroughItsCompletion)
 {
-    bar().getPresetButton().triggerClick();
-    pumpMessages();
-
+    bar().showPresetMenu();
     auto* window = findMenuWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_GE(window->getWidth(), 244);
@@ -171,8 +171,7 @@ TEST_F(PresetMenuTest, ShownMenuChoosesThroughItsCompletion)
     EXPECT_EQ(presetLabel(), "Half-Time");
 
     processor.clearCurrentPreset();
-    bar().getPresetButton().triggerClick();
-    pumpMessages();
+    bar().showPresetMenu();
     ASSERT_NE(findMenuWindow(), nullptr);
     EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
     pumpMessages();
@@ -185,14 +184,13 @@ TEST_F(PresetMenuTest, ClosingTheEditorWithTheMenuOpen)
 {
     savePreset("Bass", 11.0f);
     processor.clearCurrentPreset();
-    bar().getPresetButton().triggerClick();
-    pumpMessages();
+    bar().showPresetMenu();
     auto* window = findMenuWindow();
     ASSERT_NE(window, nullptr);
     std::weak_ptr<MenuBarLookAndFeel> look = bar().getMenuLookAndFeel();
 
     window->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
-    closeEditor();
+    editor.reset();
     EXPECT_FALSE(look.expired()); // still drawing the open menu
 
     juce::PopupMenu::dismissAllActiveMenus();
