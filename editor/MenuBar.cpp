@@ -297,7 +297,7 @@ void MenuBar::handleSettingsMenuResult(int result)
         juce::MessageManager::callAsync(
             [safeThis = juce::Component::SafePointer<MenuBar>(this)]
             {
-                if (safeThis != nullptr)
+                if (safeThis != nullptr && safeThis->isShowing())
                     safeThis->showSettingsMenu();
             });
     }
