@@ -80,6 +80,7 @@ MenuBar::MenuBar()
     saveButton.onClick = [this] { showSavePresetDialog(); };
     settingsButton.onClick = [this] { showSettingsMenu(); };
 
+    updateUndoRedoButtons(); // disabled until a processor can undo
     startTimer(timerIntervalMs);
 }
 
