@@ -81,6 +81,8 @@ TEST(HostEditor, OpensAtTheDefaultSizeAndKeepsTheSizeTheUserMade)
 
         const auto shot = window.grab();
         ASSERT_TRUE(shot.isValid());
+        // The plug-in drew its own window: the menu bar's fill across the top, right of the preset label.
+        EXPECT_EQ(shot.getPixelAt(shot.getWidth() * 3 / 4, 3).getARGB(), 0xff0a0b0cu);
         savePng(shot, screenshotFolder().getChildFile("host-editor-default.png"));
 
         // The user drags the window to 1200 x 960: the size is kept in the state.
