@@ -1,5 +1,7 @@
 #include "HostEditorWindow.h"
 
+#include <cstdlib>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -104,7 +106,11 @@ private:
 };
 
 // Before main: both copies of the framework look the atoms up when they first open the display.
-[[maybe_unused]] const bool atomsCreated = (XConnection::get(), true);
+// The framework also asks dconf for the display's scale; with an editor window open, dconf would start a
+// session bus on the test server that every later test process then finds and writes a cache for in its
+// HOME. The tests have no session bus.
+[[maybe_unused]] const bool displayPrepared =
+    (setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0), XConnection::get(), true);
 
 // The host's top-level window: it only holds the editor and follows its size.
 class HolderWindow final : public juce::Component, private juce::ComponentListener
@@ -192,6 +198,7 @@ juce::Image HostEditorWindow::grab() const
     if (peer == nullptr)
         return {};
 
+    window->toFront(false);
     runMessageLoop(100);
     return XConnection::get().grab(reinterpret_cast<unsigned long>(peer->getNativeHandle()), window->getWidth(),
                                    window->getHeight());

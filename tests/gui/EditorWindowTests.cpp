@@ -212,9 +212,9 @@ TEST_F(EditorWindowTest, WithoutAPlaceOnScreenTheMainDisplayCounts)
     };
     const Known known[] = {{{0, 0, 1920, 1080}, {1053, 842}}, {{0, 0, 1920, 1040}, {1014, 811}}};
 
-    const auto match = std::find_if(
-        std::begin(known), std::end(known),
-        [&](const Known& k) { return k.userArea.withZeroOrigin() == primary->userArea.withZeroOrigin(); });
+    const auto match =
+        std::find_if(std::begin(known), std::end(known),
+                     [&](const Known& k) { return k.userArea.withZeroOrigin() == primary->userArea.withZeroOrigin(); });
 
     if (match == std::end(known))
         GTEST_SKIP() << "no table entry for the display " << primary->userArea.toString();
@@ -231,14 +231,14 @@ TEST_F(EditorWindowTest, ClosingWithTheSettingsMenuOpenIsSafe)
     EditorTests::pumpMessages();
 
     editor->getMenuBar().showSettingsMenu();
-    EditorTests::pumpMessages();
     auto* manager = juce::ModalComponentManager::getInstance();
     ASSERT_EQ(manager->getNumModalComponents(), 1);
-    auto* menu = manager->getModalComponent(0);
+    const juce::Component::SafePointer<juce::Component> menu(manager->getModalComponent(0));
     const auto sizeBefore = storedSize(processor);
 
     editor.reset();
-    menu->exitModalState(MenuBar::guiScaleMenuIdBase + MenuBar::scale50);
+    if (menu != nullptr)
+        menu->exitModalState(MenuBar::guiScaleMenuIdBase + MenuBar::scale50);
     EditorTests::pumpMessages();
 
     EXPECT_EQ(manager->getNumModalComponents(), 0);

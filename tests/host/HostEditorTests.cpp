@@ -79,9 +79,16 @@ TEST(HostEditor, OpensAtTheDefaultSizeAndKeepsTheSizeTheUserMade)
         EXPECT_EQ(opened.width, static_cast<float>(window.getEditorBounds().getWidth()));
         EXPECT_EQ(opened.height, static_cast<float>(window.getEditorBounds().getHeight()));
 
-        const auto shot = window.grab();
-        ASSERT_TRUE(shot.isValid());
         // The plug-in drew its own window: the menu bar's fill across the top, right of the preset label.
+        // Other tests' windows on the shared display may cover it for a moment: a few tries.
+        juce::Image shot;
+        for (int attempt = 0; attempt < 10; ++attempt)
+        {
+            shot = window.grab();
+            ASSERT_TRUE(shot.isValid());
+            if (shot.getPixelAt(shot.getWidth() * 3 / 4, 3).getARGB() == 0xff0a0b0cu)
+                break;
+        }
         EXPECT_EQ(shot.getPixelAt(shot.getWidth() * 3 / 4, 3).getARGB(), 0xff0a0b0cu);
         savePng(shot, screenshotFolder().getChildFile("host-editor-default.png"));
 
@@ -109,7 +116,7 @@ TEST(HostEditor, OpensAtTheDefaultSizeAndKeepsTheSizeTheUserMade)
     HostEditorWindow window(restored->instance());
     ASSERT_TRUE(window.isOpen());
     EXPECT_EQ(window.getEditorBounds(), juce::Rectangle<int>(1200, 960));
-    savePng(window.grab(), screenshotFolder().getChildFile("host-editor-1200x960.png"));
+    savePng(window.grab(), screenshotFolder().getChildFile("host-editor-1200x960.png")); // for review only
 }
 
 TEST(HostEditor, OpensAndClosesTwentyTimesWithoutAFault)
