@@ -92,6 +92,8 @@ public:
     void beginUndoGesture(const juce::String& name);
     void endUndoGesture();
     bool isFullStateEqual(const juce::ValueTree& state);
+    // Names of the recorded undo steps, the next to be undone first.
+    juce::StringArray getUndoStepNames();
     bool restoreFullState(const juce::ValueTree& state);
 
     //==============================================================================

@@ -35,6 +35,12 @@ void HalvorineAudioProcessor::endUndoGesture()
         undoManager.perform(new FullStateUndoAction(*this, before, after));
 }
 
+juce::StringArray HalvorineAudioProcessor::getUndoStepNames()
+{
+    const juce::ScopedLock lock(stateLock);
+    return undoManager.getUndoDescriptions();
+}
+
 bool HalvorineAudioProcessor::isFullStateEqual(const juce::ValueTree& state)
 {
     if (!state.isValid())

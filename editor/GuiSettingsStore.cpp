@@ -1,0 +1,172 @@
+#include "GuiSettingsStore.h"
+
+namespace
+{
+const juce::StringArray guiScaleValues{"50", "75", "100", "125", "150"};
+}
+
+GuiSettingsStore::~GuiSettingsStore()
+{
+    // A change the disk refused earlier gets one more try when the store closes.
+    stopTimer();
+    saveIfNeeded();
+}
+
+void GuiSettingsStore::init(const PluginInfo& pluginInfo)
+{
+    info = pluginInfo;
+    applyStorageParameters();
+    initialised = true;
+}
+
+void GuiSettingsStore::applyStorageParameters()
+{
+    // Beside the user-preset folder, on every platform (the framework's default would put it straight
+    // under the home folder on Linux).
+    settingsFile = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                       .getChildFile(info.makerFolder)
+                       .getChildFile(info.productName)
+                       .getChildFile("version_" + info.version)
+                       .getChildFile(info.productName + ".settings");
+    loaded = false;
+    needsWriting = false;
+    values = juce::StringPairArray(false);
+}
+
+juce::File GuiSettingsStore::getSettingsFile() const
+{
+    return settingsFile;
+}
+
+bool GuiSettingsStore::ensureLoaded()
+{
+    if (!initialised)
+        return false;
+
+    if (!loaded)
+    {
+        loaded = true;
+
+        // Settings files are tiny; anything large is not ours and reads as the defaults.
+        constexpr juce::int64 maxSettingsFileBytes = 64 * 1024;
+
+        if (settingsFile.existsAsFile() && settingsFile.getSize() <= maxSettingsFileBytes)
+            values = parseSettingsText(settingsFile.loadFileAsString());
+    }
+
+    return true;
+}
+
+bool GuiSettingsStore::isGuiScaleAutoSaveEnabled()
+{
+    if (!ensureLoaded())
+        return false;
+
+    const auto text = values.getValue(autoSaveKey, {}).trim();
+    return text.getIntValue() != 0 || text.equalsIgnoreCase("true");
+}
+
+bool GuiSettingsStore::setGuiScaleAutoSaveEnabled(bool enabled)
+{
+    if (!ensureLoaded())
+        return false;
+
+    setValue(autoSaveKey, enabled ? "1" : "0");
+    saveIfNeeded();
+    return true;
+}
+
+juce::String GuiSettingsStore::getDefaultGuiScalePreset(const juce::String& fallback)
+{
+    const auto normalisedFallback = normaliseGuiScaleValue(fallback);
+
+    if (!ensureLoaded())
+        return normalisedFallback;
+
+    return normaliseGuiScaleValue(values.getValue(defaultPresetKey, normalisedFallback));
+}
+
+bool GuiSettingsStore::setDefaultGuiScalePreset(const juce::String& value)
+{
+    if (!ensureLoaded())
+        return false;
+
+    setValue(defaultPresetKey, normaliseGuiScaleValue(value));
+    saveIfNeeded();
+    return true;
+}
+
+void GuiSettingsStore::setValue(const juce::String& key, const juce::String& value)
+{
+    if (values.containsKey(key) && values[key] == value)
+        return;
+
+    values.set(key, value);
+    needsWriting = true;
+}
+
+bool GuiSettingsStore::saveIfNeeded()
+{
+    if (!initialised || !needsWriting)
+        return true;
+
+    const bool written = settingsFile.getParentDirectory().createDirectory().wasOk() &&
+                         settingsFile.replaceWithText(makeSettingsText(values));
+
+    if (written)
+    {
+        needsWriting = false;
+        stopTimer();
+    }
+    else
+    {
+        // Kept in memory; tried again later and when the store closes. The user is not told.
+        startTimer(retryDelayMs);
+    }
+
+    return written;
+}
+
+void GuiSettingsStore::timerCallback()
+{
+    saveIfNeeded();
+}
+
+juce::String GuiSettingsStore::normaliseGuiScaleValue(const juce::String& text)
+{
+    const auto value = text.trim().toLowerCase();
+    return guiScaleValues.contains(value) ? value : juce::String("100");
+}
+
+juce::StringPairArray GuiSettingsStore::parseSettingsText(const juce::String& xmlText)
+{
+    juce::StringPairArray result(false);
+    const auto xml = juce::parseXMLIfTagMatches(xmlText, "PROPERTIES");
+
+    if (xml == nullptr)
+        return result;
+
+    for (auto* e : xml->getChildWithTagNameIterator("VALUE"))
+    {
+        const auto name = e->getStringAttribute("name");
+
+        if (name.isNotEmpty())
+            result.set(name, e->getStringAttribute("val"));
+    }
+
+    return result;
+}
+
+juce::String GuiSettingsStore::makeSettingsText(const juce::StringPairArray& valuesToWrite)
+{
+    juce::XmlElement root("PROPERTIES");
+
+    for (int i = 0; i < valuesToWrite.size(); ++i)
+    {
+        auto* e = root.createNewChildElement("VALUE");
+        e->setAttribute("name", valuesToWrite.getAllKeys()[i]);
+        e->setAttribute("val", valuesToWrite.getAllValues()[i]);
+    }
+
+    return root.toString();
+}

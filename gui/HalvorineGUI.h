@@ -1,0 +1,230 @@
+#pragma once
+
+#include "BrandLogoSimple.h"
+#include "HalvorineAudioProcessor.h"
+#include "PanelStaticLayer.h"
+#include "views/RepeatView.h"
+#include "views/ReverseView.h"
+#include "views/SlowView.h"
+#include "views/StutterView.h"
+#include "views/TapeView.h"
+#include "views/WarpView.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+// The main panel below the menu bar: every control of the effect, its looks and the animated view of
+// each mode. Message thread only. It holds several hundred kilobytes of view history inline, so it is
+// always created on the heap.
+class HalvorineGUI : public juce::Component, private juce::Timer
+{
+public:
+    explicit HalvorineGUI(HalvorineAudioProcessor& processorToUse);
+    ~HalvorineGUI() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    //==============================================================================
+    // A button with press and release callbacks, so one mouse gesture can open and close one undo step.
+    class GestureTextButton : public juce::TextButton
+    {
+    public:
+        std::function<void()> onPress;
+        std::function<void()> onRelease;
+
+        void mouseDown(const juce::MouseEvent& e) override;
+        void mouseUp(const juce::MouseEvent& e) override;
+    };
+
+    class RotaryLookAndFeel; // gui/looks/RotaryLookAndFeel.h
+    class ButtonLookAndFeel; // gui/looks/ButtonLookAndFeel.h
+    class ComboLookAndFeel;  // gui/looks/ComboLookAndFeel.h
+
+    //==============================================================================
+    // Helpers shared by the looks, painters and views.
+    float scaled(float designLength) const;
+    static juce::Font makeUiFont(float height, bool bold);
+    bool isPowerOn() const;
+    int getModeIndex() const;
+    juce::String getTimeDisplayText() const;
+    juce::String formatValue(const juce::Slider& slider) const;
+
+    HalvorineAudioProcessor& getProcessor() const noexcept { return processor; }
+    EngineDisplayState& getDisplayState() const noexcept { return processor.displayState; }
+    // Raw published value of a parameter, 0 when it is missing.
+    float rawParameter(const juce::String& parameterId) const { return processor.getParameterValue(parameterId); }
+
+    // The one clock of the panel's animations: the high-resolution millisecond counter, unless a test set
+    // its own time (gui/PanelClock.h).
+    static double nowMs();
+
+    //==============================================================================
+    // Timing maths and shared drawing helpers (gui/PanelMaths.cpp).
+    double getWindowSeconds() const;
+    double getBarSpanSeconds() const;
+    void drawScrew(juce::Graphics& g, juce::Point<float> centre) const;
+    void drawSectionPanel(juce::Graphics& g, juce::Rectangle<float> area, float cornerFactor, bool gradient) const;
+    void drawCaption(juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text) const;
+    void drawStatusPill(juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text,
+                        bool highlighted) const;
+    void drawGrid(juce::Graphics& g, juce::Rectangle<float> area, int divisions, float alpha) const;
+    void drawScopeWave(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour,
+                       float thicknessFactor) const;
+    void drawLabelValue(juce::Graphics& g, juce::Rectangle<float> area, const juce::String& label,
+                        const juce::String& value) const;
+
+    // Icons drawn by the button look (gui/looks).
+    void drawPowerIcon(juce::Graphics& g, juce::Rectangle<float> area, bool on, bool hover) const;
+    void drawModeIcon(juce::Graphics& g, const juce::String& iconName, juce::Rectangle<float> area,
+                      juce::Colour colour) const;
+
+    //==============================================================================
+    // Frame painters (gui/PanelFrame.cpp).
+    void paintBackground(juce::Graphics& g);
+    void paintHeader(juce::Graphics& g);
+    void paintDisplay(juce::Graphics& g);
+    void paintModeDisplay(juce::Graphics& g, juce::Rectangle<float> area, int mode);
+    void paintSectionCaptions(juce::Graphics& g);
+    void paintFooterCaptions(juce::Graphics& g);
+
+    // The whole frame in the order above: the static layers from their cache, then the display's pills and view.
+    void paintFrame(juce::Graphics& g);
+    // Off paints every layer afresh on every frame (for comparisons and measurements).
+    void setStaticLayerCaching(bool shouldCache);
+    const PanelStaticLayer& getStaticLayer() const noexcept { return staticLayer; }
+
+    // The views of the six modes (gui/HalvorineGUIViews.cpp forwards to the view objects).
+    void paintStretchView(juce::Graphics& g, juce::Rectangle<float> area);
+    void paintReverseView(juce::Graphics& g, juce::Rectangle<float> area);
+    void paintTapeView(juce::Graphics& g, juce::Rectangle<float> area);
+    void paintStutterView(juce::Graphics& g, juce::Rectangle<float> area);
+    void paintRepeatView(juce::Graphics& g, juce::Rectangle<float> area);
+    void paintWarpView(juce::Graphics& g, juce::Rectangle<float> area);
+
+    void advanceReverseAnimation();
+    void advanceStutterAnimation();
+    void advanceRepeatAnimation();
+    void advanceWarpHistory();
+    void advanceTapeAnimation();
+
+    //==============================================================================
+    // Mirroring parameters into the controls; value read-outs.
+    void refreshSelections();
+    void updateValueLabel(juce::Slider& slider);
+    void updateValueLabels();
+
+    // Layout (gui/HalvorineGUILayout.cpp).
+    void updateControlVisibility();
+
+    // The read-out paired with a slider, or nullptr (the playback speed has none).
+    juce::Label* valueLabelFor(const juce::Slider& slider);
+
+private:
+    friend struct HalvorineGUITestAccess;
+    friend class SlowView;
+    friend class ReverseView;
+    friend class TapeView;
+    friend class StutterView;
+    friend class RepeatView;
+    friend class WarpView;
+    friend class SliceCore;
+
+    void timerCallback() override;
+
+    // Controls and gestures (gui/HalvorineGUIControls.cpp).
+    void setUpRotarySlider(juce::Slider& slider, double minimum, double maximum, double interval,
+                           const juce::String& name);
+    void setUpLinearSlider(juce::Slider& slider, double minimum, double maximum, double interval,
+                           const juce::String& name);
+    void setUpSliders();
+    void setUpValueLabels();
+    void installSliderCallbacks(juce::Slider& slider);
+    void setUpGestureButton(GestureTextButton& button, const juce::String& text, const juce::String& name,
+                            const juce::String& tooltip);
+    void setUpChoiceButton(GestureTextButton& button, const juce::String& text, const juce::String& name,
+                           int radioGroupId, const juce::String& tooltip, const juce::String& undoName);
+    void setUpStepButton(GestureTextButton& button, const juce::String& identifier, int direction,
+                         const juce::String& tooltip);
+    void setUpDivisionBox(juce::ComboBox& box, const juce::StringArray& divisionNames, const juce::String& parameterId,
+                          const juce::String& undoName, const juce::String& tooltipText);
+    void setUpModeAndChoiceButtons();
+    void setUpStepButtonsAndBoxes();
+    void stepComboBox(juce::ComboBox& box, int step);
+    void handleModeClick(int modeIndex);
+    void handleChoiceClick(const juce::String& parameterId, float value, bool relayout);
+    void handleDivisionChange(juce::ComboBox& box, const juce::String& parameterId, const juce::String& undoName);
+    void syncDivisionBox(juce::ComboBox& box, const juce::String& parameterId);
+    void detachChildren();
+    static void showValueEntry(HalvorineGUI& panel, juce::Slider& slider, juce::Label& label);
+    void applyDimming();
+
+    // Layout (gui/HalvorineGUILayout.cpp).
+    void layoutHeader();
+    void layoutModeButtons();
+    void layoutControls();
+    void layoutFooter();
+    void applyBounds(juce::Component& component, juce::Rectangle<float> bounds);
+
+    //==============================================================================
+    HalvorineAudioProcessor& processor;
+
+public:
+    // The per-mode animation state, held inline (no history is allocated after construction).
+    ReverseView reverseView;
+    StutterView stutterView;
+    RepeatView repeatView;
+    WarpView warpView;
+    TapeView tapeView;
+    SlowView slowView;
+
+private:
+    juce::Slider freeTimeSlider, loopFreeTimeSlider, shapeSlider, warpDepthSlider, driftRateSlider, smoothSlider,
+        playbackSpeedSlider, mixSlider, outputSlider;
+
+    juce::Label freeTimeValueLabel, loopFreeTimeValueLabel, shapeValueLabel, warpDepthValueLabel, driftRateValueLabel,
+        smoothValueLabel, mixValueLabel, outputValueLabel;
+
+    GestureTextButton powerButton, engageButton;
+    std::array<GestureTextButton, 6> modeButtons;
+    std::array<GestureTextButton, 2> syncButtons, loopSyncButtons, playModeButtons, tapeDirectionButtons;
+    GestureTextButton timeStepDownButton, timeStepUpButton, sliceStepDownButton, sliceStepUpButton;
+
+    juce::ComboBox timeDivisionBox, sliceDivisionBox;
+
+    BrandLogoSimple logo;
+
+    std::unique_ptr<RotaryLookAndFeel> rotaryLookAndFeel;
+    std::unique_ptr<ButtonLookAndFeel> buttonLookAndFeel;
+    std::unique_ptr<ComboLookAndFeel> comboLookAndFeel;
+
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    std::array<std::unique_ptr<SliderAttachment>, 9> sliderAttachments;
+    std::unique_ptr<ButtonAttachment> powerAttachment, engageAttachment;
+
+public:
+    // Written by the layout, read by the painters.
+    juce::Rectangle<float> headerArea, modeStripArea, centreArea, displayArea, controlsArea, footerArea, smoothArea,
+        mixArea, outputArea, firstCaptionArea, secondCaptionArea, shapeCaptionArea, playModeCaptionArea;
+
+private:
+    bool refreshingDivisions = false;
+    bool refreshingButtons = false;
+
+    // The display's static frame and its moving parts (gui/PanelFrame.cpp).
+    void paintDisplayFrame(juce::Graphics& g, float s, bool powered, int mode);
+    void paintDisplayContents(juce::Graphics& g, float s, int mode);
+    void paintScreenFrame(juce::Graphics& g, juce::Rectangle<float> r, float s);
+    void paintModeView(juce::Graphics& g, juce::Rectangle<float> r, int mode);
+    PanelStaticLayer staticLayer;
+
+    // The nine sliders and their read-outs in slider order (no read-out for the playback speed).
+    std::array<juce::Slider*, 9> allSliders() noexcept;
+    std::array<std::pair<juce::Slider*, juce::Label*>, 8> valueLabelPairs() noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HalvorineGUI)
+};
