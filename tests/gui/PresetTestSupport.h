@@ -104,7 +104,10 @@ public:
         setSize(1014, 811);
     }
 
-    void resized() override { menuBar.setBounds(0, 0, getWidth(), juce::roundToInt(getHeight() * 0.075f)); }
+    void resized() override
+    {
+        menuBar.setBounds(0, 0, getWidth(), juce::roundToInt(static_cast<float>(getHeight()) * 0.075f));
+    }
 
     MenuBar menuBar;
 };

@@ -20,7 +20,10 @@ public:
         setVisible(true);
     }
 
-    void resized() override { menuBar.setBounds(0, 0, getWidth(), juce::roundToInt(getHeight() * 0.075f)); }
+    void resized() override
+    {
+        menuBar.setBounds(0, 0, getWidth(), juce::roundToInt(static_cast<float>(getHeight()) * 0.075f));
+    }
 
     MenuBar menuBar;
 };
