@@ -4,6 +4,7 @@
 #include "IconButton.h"
 #include "MenuLooks.h"
 #include "PluginInfo.h"
+#include "PresetMenuModel.h"
 #include "PresettableProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -55,14 +56,39 @@ public:
     static int guiScaleIndexFromValue(const juce::String& text);
     static juce::String guiScaleStoredValue(int index);
 
-    // Preset menu (PresetMenu.cpp).
+    // Preset menu (PresetMenu.cpp). Building is apart from showing, so tests inspect the menu; a
+    // result means what the menu showed when it was built, whatever the folder holds by then.
     void showPresetMenu();
     void handlePresetMenuResult(int result);
+    juce::PopupMenu buildPresetMenu();
+    juce::PopupMenu::Options makePresetMenuOptions();
+    void handlePresetMenuChoice(const PresetMenuModel::Choice& choice);
 
     // Preset dialogs (PresetDialogs.cpp).
     void showSavePresetDialog();
     void showRenamePresetDialog(const juce::String& oldName);
     void showDeletePresetDialog(const juce::String& name);
+
+    // The dialogs' flows; the on... members are the bodies of their completions.
+    bool savePresetWithOverwriteCheck(const juce::String& name);
+    void renamePresetWithOverwriteCheck(const juce::String& oldName, const juce::String& newName);
+    void onSaveDialogResult(int result, const juce::String& typedName);
+    void onRenameDialogResult(int result, const juce::String& oldName, const juce::String& typedName);
+    void onDeleteDialogResult(int result, const juce::String& name);
+    void onSaveOverwriteConfirmed(int result, const juce::String& existingName);
+    void onRenameOverwriteConfirmed(int result, const juce::String& oldName, const juce::String& newName,
+                                    const juce::String& existingName);
+    void showInfoBox(const juce::String& title, const juce::String& message);
+    void fitDialogToEditor(juce::AlertWindow& window);
+    juce::String suggestPresetName();
+    juce::String makeUniquePresetName(const juce::String& base);
+    bool userPresetExists(const juce::String& name);
+
+    static constexpr int infoBoxLifetimeMs = 3000;
+
+    // Runs an action after a delay; the info box closes itself through it. Tests replace it.
+    std::function<void(int delayMs, std::function<void()> action)> runAfterDelay =
+        [](int delayMs, std::function<void()> action) { juce::Timer::callAfterDelay(delayMs, std::move(action)); };
 
     // Read by tests and by the dialogs.
     IconButton& getUndoButton() { return undoButton; }
@@ -101,6 +127,9 @@ private:
     std::shared_ptr<DialogLookAndFeel> dialogLookAndFeel = std::make_shared<DialogLookAndFeel>();
 
     juce::Colour backgroundColour{0xff0a0b0c};
+
+    // The lists the preset menu showed when it was last built.
+    PresetMenuModel presetMenuModel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MenuBar)
 };

@@ -21,6 +21,7 @@ HalvorineGUI::HalvorineGUI(HalvorineAudioProcessor& processorToUse)
     logo.setDrawable(BrandLogoSimple::createDrawableFromSvg(BrandLogoSimple::svgText));
 
     setWantsKeyboardFocus(true);
+    setOpaque(true); // the plate covers every pixel
 
     setUpSliders();
     setUpValueLabels();
@@ -208,13 +209,8 @@ void HalvorineGUI::refreshSelections()
 //==============================================================================
 void HalvorineGUI::paint(juce::Graphics& g)
 {
-    paintBackground(g);
-    paintHeader(g);
-    drawSectionPanel(g, modeStripArea, 9.0f, true);
-    drawSectionPanel(g, centreArea, 12.0f, false);
-    paintDisplay(g);
-    paintSectionCaptions(g);
-    paintFooterCaptions(g);
+    // Background, header, section panels, display, captions and footer (gui/PanelFrame.cpp).
+    paintFrame(g);
 }
 
 void HalvorineGUI::applyDimming()

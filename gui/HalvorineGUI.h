@@ -2,6 +2,7 @@
 
 #include "BrandLogoSimple.h"
 #include "HalvorineAudioProcessor.h"
+#include "PanelStaticLayer.h"
 #include "views/RepeatView.h"
 #include "views/ReverseView.h"
 #include "views/SlowView.h"
@@ -89,6 +90,12 @@ public:
     void paintModeDisplay(juce::Graphics& g, juce::Rectangle<float> area, int mode);
     void paintSectionCaptions(juce::Graphics& g);
     void paintFooterCaptions(juce::Graphics& g);
+
+    // The whole frame in the order above: the static layers from their cache, then the display's pills and view.
+    void paintFrame(juce::Graphics& g);
+    // Off paints every layer afresh on every frame (for comparisons and measurements).
+    void setStaticLayerCaching(bool shouldCache);
+    const PanelStaticLayer& getStaticLayer() const noexcept { return staticLayer; }
 
     // The views of the six modes (gui/HalvorineGUIViews.cpp forwards to the view objects).
     void paintStretchView(juce::Graphics& g, juce::Rectangle<float> area);
@@ -207,6 +214,13 @@ public:
 private:
     bool refreshingDivisions = false;
     bool refreshingButtons = false;
+
+    // The display's static frame and its moving parts (gui/PanelFrame.cpp).
+    void paintDisplayFrame(juce::Graphics& g, float s, bool powered, int mode);
+    void paintDisplayContents(juce::Graphics& g, float s, int mode);
+    void paintScreenFrame(juce::Graphics& g, juce::Rectangle<float> r, float s);
+    void paintModeView(juce::Graphics& g, juce::Rectangle<float> r, int mode);
+    PanelStaticLayer staticLayer;
 
     // The nine sliders and their read-outs in slider order (no read-out for the playback speed).
     std::array<juce::Slider*, 9> allSliders() noexcept;

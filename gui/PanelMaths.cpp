@@ -77,6 +77,43 @@ double barSpanSeconds(double window, double hostBpm) noexcept
 }
 
 //==============================================================================
+DisplayLayout displayLayout(juce::Rectangle<float> d, float s)
+{
+    DisplayLayout layout;
+    layout.inner = d.reduced(15.0f * s, 12.0f * s);
+    const auto& inner = layout.inner;
+    layout.strip = inner.withHeight(juce::jmin(inner.getHeight(), 31.0f * s));
+
+    const auto nameWidth = juce::jmin(inner.getWidth(), 96.0f * s);
+    layout.name = layout.strip.withWidth(nameWidth);
+
+    const auto w = inner.getWidth() - nameWidth;
+    const auto pillTop = inner.getY() + 3.0f * s;
+    const auto pillHeight = juce::jmax(0.0f, layout.strip.getHeight() - 6.0f * s);
+    const auto w1 = juce::jmin(w, 104.0f * s);
+    layout.transportPill = {inner.getRight() - w1, pillTop, w1, pillHeight};
+    const auto gap = juce::jmin(w - w1, 7.0f * s);
+    const auto w2 = juce::jmin(w - w1 - gap, 72.0f * s);
+    const auto timeRight = inner.getX() + nameWidth + (w - w1 - gap);
+    layout.timePill = {timeRight - w2, pillTop, w2, pillHeight};
+
+    const auto rest = inner.getHeight() - layout.strip.getHeight();
+    const auto screenGap = juce::jmin(rest, 2.0f * s);
+    layout.screenArea = {inner.getX(), layout.strip.getBottom() + screenGap, inner.getWidth(), rest - screenGap};
+    return layout;
+}
+
+juce::Rectangle<float> screenRect(juce::Rectangle<float> screenArea, float s)
+{
+    return screenArea.reduced(s);
+}
+
+int scanLineCount(int panelHeight, float s)
+{
+    return juce::jmax(1, panelHeight / juce::jmax(1, juce::roundToInt(5.0f * s)));
+}
+
+//==============================================================================
 void drawScrew(juce::Graphics& g, juce::Point<float> c, float s)
 {
     const auto d = 9.0f * s;

@@ -40,6 +40,23 @@ double windowSeconds(float syncRaw, float timeDivisionRaw, float freeTimeMsRaw, 
 double barSpanSeconds(double windowSeconds, double hostBpm) noexcept;
 
 //==============================================================================
+// Frame geometry.
+
+// The display: its status strip (the mode name at its left, the time and transport pills from the right)
+// over the screen area handed to the mode display.
+struct DisplayLayout
+{
+    juce::Rectangle<float> inner, strip, name, timePill, transportPill, screenArea;
+};
+DisplayLayout displayLayout(juce::Rectangle<float> displayArea, float s);
+
+// Where a mode's view draws inside the screen area: 1 s in from its frame.
+juce::Rectangle<float> screenRect(juce::Rectangle<float> screenArea, float s);
+
+// The plate's faint scan lines: one every 5 s (rounded to whole pixels for the count), at least one.
+int scanLineCount(int panelHeight, float s);
+
+//==============================================================================
 // Drawing helpers; s is the panel scale, powered the effect's power state.
 void drawScrew(juce::Graphics& g, juce::Point<float> centre, float s);
 void drawSectionPanel(juce::Graphics& g, juce::Rectangle<float> area, float cornerFactor, bool gradient, float s);

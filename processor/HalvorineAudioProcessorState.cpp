@@ -4,7 +4,9 @@
 #include "StateXmlLoader.h"
 #include "StoredNumber.h"
 
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -23,9 +25,42 @@ const juce::Identifier id{"id"};
 const juce::Identifier value{"value"};
 } // namespace Keys
 
-juce::Identifier modeKey(int mode, const char* field)
+// The nine timing settings each mode remembers, in the order of their stored keys.
+enum class ModeField
 {
-    return juce::Identifier("uiMode" + juce::String(mode) + "_" + field);
+    sync,
+    timeDivision,
+    freeTimeMs,
+    rate,
+    stutterRateDivision,
+    loopSync,
+    loopFreeTimeMs,
+    tapeDirection,
+    triggerMode,
+    count
+};
+
+// The keys are built once: every save, undo snapshot and comparison names all 54 of them, and building
+// an identifier goes through the global string pool.
+const juce::Identifier& modeKey(int mode, ModeField field)
+{
+    static constexpr const char* names[] = {"sync",           "timeDivision",        "freeTimeMs",
+                                            "rate",           "stutterRateDivision", "loopSync",
+                                            "loopFreeTimeMs", "tapeDirection",       "triggerMode"};
+    static_assert(std::size(names) == static_cast<size_t>(ModeField::count));
+
+    static const auto keys = []
+    {
+        std::array<std::array<juce::Identifier, static_cast<size_t>(ModeField::count)>, numModes> table;
+
+        for (int m = 0; m < numModes; ++m)
+            for (size_t f = 0; f < std::size(names); ++f)
+                table[static_cast<size_t>(m)][f] = juce::Identifier("uiMode" + juce::String(m) + "_" + names[f]);
+
+        return table;
+    }();
+
+    return keys[static_cast<size_t>(juce::jlimit(0, numModes - 1, mode))][static_cast<size_t>(field)];
 }
 
 // A stored number as a float, or nothing when it is missing or not a finite float.
@@ -139,15 +174,15 @@ juce::ValueTree HalvorineAudioProcessor::createFullState()
     for (int i = 0; i < numModes; ++i)
     {
         const auto& s = memory[static_cast<size_t>(i)];
-        tree.setProperty(modeKey(i, "sync"), s.sync, nullptr);
-        tree.setProperty(modeKey(i, "timeDivision"), s.timeDivision, nullptr);
-        tree.setProperty(modeKey(i, "freeTimeMs"), static_cast<double>(s.freeTimeMs), nullptr);
-        tree.setProperty(modeKey(i, "rate"), s.rate, nullptr);
-        tree.setProperty(modeKey(i, "stutterRateDivision"), s.stutterRateDivision, nullptr);
-        tree.setProperty(modeKey(i, "loopSync"), s.loopSync, nullptr);
-        tree.setProperty(modeKey(i, "loopFreeTimeMs"), static_cast<double>(s.loopFreeTimeMs), nullptr);
-        tree.setProperty(modeKey(i, "tapeDirection"), s.tapeDirection, nullptr);
-        tree.setProperty(modeKey(i, "triggerMode"), s.triggerMode, nullptr);
+        tree.setProperty(modeKey(i, ModeField::sync), s.sync, nullptr);
+        tree.setProperty(modeKey(i, ModeField::timeDivision), s.timeDivision, nullptr);
+        tree.setProperty(modeKey(i, ModeField::freeTimeMs), static_cast<double>(s.freeTimeMs), nullptr);
+        tree.setProperty(modeKey(i, ModeField::rate), s.rate, nullptr);
+        tree.setProperty(modeKey(i, ModeField::stutterRateDivision), s.stutterRateDivision, nullptr);
+        tree.setProperty(modeKey(i, ModeField::loopSync), s.loopSync, nullptr);
+        tree.setProperty(modeKey(i, ModeField::loopFreeTimeMs), static_cast<double>(s.loopFreeTimeMs), nullptr);
+        tree.setProperty(modeKey(i, ModeField::tapeDirection), s.tapeDirection, nullptr);
+        tree.setProperty(modeKey(i, ModeField::triggerMode), s.triggerMode, nullptr);
     }
 
     return tree;
@@ -206,30 +241,30 @@ void HalvorineAudioProcessor::applyFullState(const juce::ValueTree& state, bool 
     {
         auto s = defaultModeSettings(i);
 
-        if (state.hasProperty(modeKey(i, "sync")))
+        if (state.hasProperty(modeKey(i, ModeField::sync)))
         {
-            s.sync = readFlag(state, modeKey(i, "sync"), s.sync);
-            s.timeDivision = readIndex(state, modeKey(i, "timeDivision"), s.timeDivision);
-            s.freeTimeMs = readFiniteFloat(state, modeKey(i, "freeTimeMs")).value_or(s.freeTimeMs);
-            s.rate = readIndex(state, modeKey(i, "rate"), s.rate);
-            s.stutterRateDivision = readIndex(state, modeKey(i, "stutterRateDivision"), s.stutterRateDivision);
-            s.tapeDirection = readIndex(state, modeKey(i, "tapeDirection"), s.tapeDirection);
-            s.triggerMode = readIndex(state, modeKey(i, "triggerMode"), s.triggerMode);
+            s.sync = readFlag(state, modeKey(i, ModeField::sync), s.sync);
+            s.timeDivision = readIndex(state, modeKey(i, ModeField::timeDivision), s.timeDivision);
+            s.freeTimeMs = readFiniteFloat(state, modeKey(i, ModeField::freeTimeMs)).value_or(s.freeTimeMs);
+            s.rate = readIndex(state, modeKey(i, ModeField::rate), s.rate);
+            s.stutterRateDivision = readIndex(state, modeKey(i, ModeField::stutterRateDivision), s.stutterRateDivision);
+            s.tapeDirection = readIndex(state, modeKey(i, ModeField::tapeDirection), s.tapeDirection);
+            s.triggerMode = readIndex(state, modeKey(i, ModeField::triggerMode), s.triggerMode);
         }
 
-        s.loopSync = readFlag(state, modeKey(i, "loopSync"), s.loopSync);
-        s.loopFreeTimeMs = readFiniteFloat(state, modeKey(i, "loopFreeTimeMs")).value_or(s.loopFreeTimeMs);
+        s.loopSync = readFlag(state, modeKey(i, ModeField::loopSync), s.loopSync);
+        s.loopFreeTimeMs = readFiniteFloat(state, modeKey(i, ModeField::loopFreeTimeMs)).value_or(s.loopFreeTimeMs);
         writeModeSettings(i, s);
     }
 
     const auto mode = currentModeIndex();
 
-    if (!state.hasProperty(modeKey(mode, "sync")))
+    if (!state.hasProperty(modeKey(mode, ModeField::sync)))
         storeModeSettings(mode);
 
     // States saved before the loop settings existed: the current mode gets the loop defaults. These
     // writes notify, so that host, engine and the next save all see the same values.
-    if (!state.hasProperty(modeKey(mode, "loopSync")))
+    if (!state.hasProperty(modeKey(mode, ModeField::loopSync)))
     {
         const auto defaults = defaultModeSettings(mode);
         setParameterValue(ParameterIDs::loopSync, 1.0f, true);

@@ -1,13 +1,390 @@
 #include "ReverseView.h"
 
+#include "EngineDisplayState.h"
 #include "HalvorineGUI.h"
+#include "PanelMaths.h"
+#include "TapeMaths.h"
+#include "ViewParameterIds.h"
+
+#include <cmath>
+
+using PanelMaths::rgbAlpha;
 
 void ReverseView::advance(HalvorineGUI& panel, double nowMs)
 {
-    juce::ignoreUnused(panel, nowMs);
+    // The panel's window and bar span, read through IDs built once: a tick builds no strings.
+    const auto& ids = ViewParameterIds::get();
+    const auto& processor = panel.getProcessor();
+    const auto& display = panel.getDisplayState();
+    const auto bpm = static_cast<double>(display.getHostBpm());
+    Inputs in;
+    in.mode = juce::jlimit(0, 5, juce::roundToInt(processor.getParameterValue(ids.mode)));
+    in.windowSeconds =
+        PanelMaths::windowSeconds(processor.getParameterValue(ids.sync), processor.getParameterValue(ids.timeDivision),
+                                  processor.getParameterValue(ids.freeTimeMs), bpm);
+    in.barSpanSeconds = PanelMaths::barSpanSeconds(in.windowSeconds, bpm);
+    in.hostPlaying = display.getHostIsPlaying();
+    in.playhead = display.getPlayheadPosition();
+    in.triggered = processor.getParameterValue(ids.triggerMode) >= 0.5f;
+    in.engaged = processor.getParameterValue(ids.trigger) >= 0.5f;
+    step(in, display, nowMs);
 }
 
 void ReverseView::paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel)
 {
-    juce::ignoreUnused(g, area, panel);
+    Look look;
+    look.s = panel.scaled(1.0f);
+    look.powered = panel.isPowerOn();
+    look.windowSeconds = panel.getWindowSeconds();
+    look.barSpanSeconds = panel.getBarSpanSeconds();
+    look.hostBpm = static_cast<double>(panel.getDisplayState().getHostBpm());
+    look.timeText = panel.getTimeDisplayText();
+    paintWith(g, area, look, panel.getDisplayState());
+}
+
+void ReverseView::resetReverseHistory() noexcept
+{
+    for (auto& slot : reverseSnapshots)
+    {
+        slot.active = false;
+        slot.flash = 0.0f;
+    }
+
+    reverseCountdown = 0.0;
+    reverseCaptureFlash = 0.0f;
+    reverseVisibility = 0.0f;
+    reverseLatestValid = false;
+    reverseRunning = false;
+    reverseAlignPending = false;
+}
+
+void ReverseView::alignCountdown(float playhead, double window) noexcept
+{
+    // Playhead 0 is what the engine publishes before its first loop: no period has begun yet, so nothing
+    // can be aligned; a real period start reads 1 and the last step of a period reads just above 0.
+    reverseAlignPending = !(playhead > 0.0f);
+    reverseCountdown =
+        reverseAlignPending ? 0.0 : (1.0 - juce::jlimit(0.0, 1.0, static_cast<double>(playhead))) * window;
+}
+
+void ReverseView::captureReverseSnapshot(float* wave, int lag, const Inputs& in,
+                                         const EngineDisplayState& display) noexcept
+{
+    const auto count = reverseScopeCount(in.windowSeconds, in.barSpanSeconds);
+    const auto start = reverseScopeStart(count, lag);
+    std::array<float, EngineDisplayState::scopeSize> source;
+
+    for (int j = 0; j < count; ++j)
+        source[static_cast<size_t>(j)] = display.getScopeSample(start + j);
+
+    resampleReverseWindow(source.data(), count, wave);
+}
+
+void ReverseView::step(const Inputs& in, const EngineDisplayState& display, double nowMs) noexcept
+{
+    if (!(reverseLastTickMs > 0.0))
+    {
+        reverseLastTickMs = nowMs;
+        reverseLastMode = in.mode;
+        return;
+    }
+
+    const auto dt = viewStepSeconds(nowMs, reverseLastTickMs);
+    reverseLastTickMs = nowMs;
+
+    if (in.mode != 1)
+    {
+        if (reverseLastMode == 1)
+            resetReverseHistory();
+
+        reverseLastMode = in.mode;
+        reverseWindowSeconds = 0.0;
+        reverseRunning = false;
+        return;
+    }
+
+    const auto window = std::isfinite(in.windowSeconds) ? std::max(in.windowSeconds, 0.01) : 0.01;
+
+    if (reverseLastMode != 1 || reverseWindowSeconds <= 0.0 || std::abs(window - reverseWindowSeconds) > 0.0005)
+    {
+        resetReverseHistory();
+        reverseWindowSeconds = window;
+        alignCountdown(in.playhead, window);
+    }
+
+    reverseLastMode = 1;
+
+    const auto running = in.hostPlaying && (!in.triggered || in.engaged);
+    const auto justStarted = running && !reverseRunning;
+
+    reverseCaptureFlash = std::max(reverseCaptureFlash - static_cast<float>(dt / 0.22), 0.0f);
+
+    if (justStarted)
+    {
+        for (auto& slot : reverseSnapshots)
+        {
+            slot.active = false;
+            slot.flash = 0.0f;
+        }
+
+        reverseLatestValid = false;
+        reverseCaptureFlash = 0.0f;
+        alignCountdown(in.playhead, window);
+    }
+
+    const auto target = running ? 1.0f : 0.0f;
+    const auto tau = running ? 0.1 : 0.34;
+    reverseVisibility = juce::jlimit(0.0f, 1.0f,
+                                     reverseVisibility + (target - reverseVisibility) *
+                                                             static_cast<float>(juce::jlimit(0.0, 1.0, dt / tau)));
+
+    const auto barSpan = std::isfinite(in.barSpanSeconds) ? in.barSpanSeconds : 0.0;
+    const auto span = std::max(barSpan, window);
+
+    for (auto& slot : reverseSnapshots)
+    {
+        if (!slot.active)
+            continue;
+
+        if (running)
+            slot.age += dt;
+
+        slot.position = static_cast<float>(1.0 - static_cast<double>(slot.widthFraction) - slot.age / span);
+        slot.fadeIn = juce::jlimit(0.0f, 1.0f, slot.fadeIn + static_cast<float>(dt / 0.16));
+        slot.flash = std::max(slot.flash - static_cast<float>(dt / 0.28), 0.0f);
+
+        if (slot.position + slot.widthFraction <= -0.02f)
+            slot.active = false;
+    }
+
+    if (!running)
+    {
+        reverseCountdown = std::min(window, reverseCountdown);
+
+        if (reverseVisibility <= 0.005f)
+            for (auto& slot : reverseSnapshots)
+            {
+                slot.active = false;
+                slot.flash = 0.0f;
+            }
+
+        reverseRunning = false;
+        return;
+    }
+
+    reverseRunning = true;
+
+    if (reverseAlignPending)
+    {
+        if (!(in.playhead > 0.0f))
+            return;
+
+        // The engine's first period just ended (its first loop is ready): that window is the first block, and
+        // the countdown follows the engine's new period from here.
+        reverseAlignPending = false;
+        reverseCountdown = window + (1.0 - juce::jlimit(0.0, 1.0, static_cast<double>(in.playhead))) * window;
+    }
+    else
+    {
+        reverseCountdown += dt;
+    }
+
+    const auto completed = std::floor(reverseCountdown / window);
+
+    if (!(completed >= 0.0))
+        return;
+
+    const auto k = static_cast<int>(std::min(completed, 64.0));
+    reverseCountdown -= k * window;
+
+    const auto spanC = std::max(barSpan, 0.01);
+
+    for (int lag = k - 1; lag >= 0; --lag)
+    {
+        auto& slot = reverseSnapshots[static_cast<size_t>(chooseReverseSlot(reverseSnapshots.data(), numSlots))];
+        slot.active = true;
+        slot.age = std::max(lag * window + reverseCountdown, 0.0);
+        slot.widthFraction = static_cast<float>(juce::jlimit(0.00025, 1.0, window / spanC));
+        slot.fadeIn = 0.0f;
+        slot.flash = 1.0f;
+        slot.position = static_cast<float>(1.0 - static_cast<double>(slot.widthFraction) - slot.age / spanC);
+        reverseCaptureFlash = 1.0f;
+        captureReverseSnapshot(slot.wave.data(), lag, in, display);
+
+        if (lag == 0)
+        {
+            reverseLatestWave = slot.wave;
+            reverseLatestValid = true;
+        }
+    }
+}
+
+int ReverseView::activeCount() const noexcept
+{
+    int count = 0;
+    for (const auto& slot : reverseSnapshots)
+        count += slot.active ? 1 : 0;
+    return count;
+}
+
+void ReverseView::drawSnapshotWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area,
+                                   juce::Colour colour, float alpha, bool mirrored, float s)
+{
+    if (area.getWidth() < 2.0f * s || area.getHeight() < 2.0f * s)
+        return;
+
+    constexpr int size = ReverseSnapshot::waveSize;
+    wavePath.clear();
+    wavePath.preallocateSpace(size * 3 + 4);
+
+    for (int i = 0; i < size; ++i)
+    {
+        const auto x = area.getX() + static_cast<float>(i) * area.getWidth() / 191.0f;
+        const auto y = area.getCentreY() - area.getHeight() * wave[mirrored ? size - 1 - i : i] * 0.38f;
+
+        if (i == 0)
+            wavePath.startNewSubPath(x, y);
+        else
+            wavePath.lineTo(x, y);
+    }
+
+    g.setColour(colour.withAlpha(alpha));
+    g.strokePath(wavePath,
+                 juce::PathStrokeType(1.05f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+namespace
+{
+void drawReverseLane(juce::Graphics& g, juce::Rectangle<float> area, int bars, float s)
+{
+    g.setColour(juce::Colour(0xff0e1318));
+    g.fillRoundedRectangle(area, 5.0f * s);
+    g.setColour(juce::Colour(0x575b6b76));
+    g.drawRoundedRectangle(area, 5.0f * s, 0.9f * s);
+
+    const auto beats = 4 * bars;
+    for (int i = 1; i < beats; ++i)
+    {
+        const auto onBar = i % 4 == 0;
+        const auto x = area.getX() + static_cast<float>(i) * area.getWidth() / static_cast<float>(beats);
+        g.setColour(rgbAlpha(0x5b6b76, onBar ? 0.28f : 0.11f));
+        g.drawLine(x, area.getY() + 5.0f * s, x, area.getBottom() - 5.0f * s, (onBar ? 0.85f : 0.45f) * s);
+    }
+}
+
+juce::ColourGradient horizontalGradient(juce::Rectangle<float> block, float y, juce::Colour left, juce::Colour right)
+{
+    return juce::ColourGradient(left, block.getX(), y, right, block.getRight(), y, false);
+}
+} // namespace
+
+void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look& look,
+                            const EngineDisplayState& display)
+{
+    const auto s = look.s;
+    const auto content = r.reduced(14.0f * s, 11.0f * s);
+    auto top = content.getY();
+    auto rest = content.getHeight();
+    const auto take = [&](float height)
+    {
+        const auto h = juce::jmax(0.0f, juce::jmin(rest, height));
+        const juce::Rectangle<float> row(content.getX(), top, content.getWidth(), h);
+        top += h;
+        rest -= h;
+        return row;
+    };
+
+    const auto rowA = take(18.0f * s);
+    const auto lane1 = take(56.0f * s);
+    take(12.0f * s);
+    const auto rowB = take(18.0f * s);
+    const auto lane2 = take(rest);
+
+    const auto window = std::isfinite(look.windowSeconds) ? std::max(look.windowSeconds, 0.01) : 0.01;
+    const auto span = std::max(look.barSpanSeconds, window);
+    const auto bars = reverseBarCount(window, look.hostBpm);
+    const auto frac = static_cast<float>(juce::jlimit(0.002, 1.0, window / span));
+    const auto powerFactor = look.powered ? 1.0f : 0.32f;
+
+    g.setFont(PanelMaths::uiFont(9.0f * s, true));
+    g.setColour(juce::Colour(0xe0eff5f7));
+    g.drawText("INPUT", rowA.toNearestInt(), juce::Justification::centredLeft, false);
+    g.setColour(rgbAlpha(0x68f1db, look.powered ? 0.88f : 0.3f));
+    g.drawText(look.timeText, rowA.toNearestInt(), juce::Justification::centredRight, false);
+    g.setColour(juce::Colour(0xe0eff5f7));
+    g.drawText("REVERSE", rowB.toNearestInt(), juce::Justification::centredLeft, false);
+    g.setColour(juce::Colour(0xa899aab2));
+    g.drawText(reverseBarText(bars), rowB.toNearestInt(), juce::Justification::centredRight, false);
+
+    drawReverseLane(g, lane1, bars, s);
+    drawReverseLane(g, lane2, bars, s);
+
+    // Input lane with the live block at its right end.
+    const auto a1 = lane1.reduced(6.0f * s);
+    PanelMaths::drawScopeWave(g, a1, rgbAlpha(0xeff5f7, look.powered ? 0.34f : 0.13f), 1.15f, s, display);
+
+    const auto liveWidth = std::max(a1.getWidth() * frac, 1.0f * s);
+    const juce::Rectangle<float> live(a1.getRight() - liveWidth, a1.getY(), liveWidth, a1.getHeight());
+    const auto f = juce::jlimit(0.0f, 1.0f, reverseCaptureFlash);
+
+    g.setGradientFill(horizontalGradient(
+        live, a1.getCentreY(),
+        juce::Colour(0xff35bdd9).brighter(0.1f * f).withAlpha((0.085f * f + 0.055f) * powerFactor),
+        juce::Colour(0xff68f1db).brighter(0.22f * f + 0.1f).withAlpha((0.205f * f + 0.115f) * powerFactor)));
+    g.fillRoundedRectangle(live, 4.0f * s);
+    g.setColour(juce::Colour(0xff68f1db).brighter(0.2f * f).withAlpha((0.44f * f + 0.54f) * powerFactor));
+    g.drawRoundedRectangle(live, 4.0f * s, (0.95f * f + 0.9f) * s);
+
+    if (reverseLatestValid && f > 0.001f)
+        drawSnapshotWave(g, reverseLatestWave.data(), live.reduced(3.0f * s, 4.0f * s),
+                         juce::Colour(0xffe1fffa).brighter(0.16f * f),
+                         juce::jlimit(0.0f, 1.0f, (3.0f - 2.0f * f) * f * f) * 0.94f * powerFactor, false, s);
+
+    // Timeline of the completed windows, played backwards: each block shows its window mirrored.
+    const auto a2 = lane2.reduced(6.0f * s, 7.0f * s);
+    juce::Graphics::ScopedSaveState clip(g);
+    g.reduceClipRegion(lane2.toNearestInt());
+
+    const auto startTop = a1.getCentreY() - a2.getHeight() * 0.5f;
+    const auto edge = a2.getX() + 0.16f * a2.getWidth();
+    auto anyShown = false;
+
+    for (const auto& slot : reverseSnapshots)
+    {
+        if (!slot.active)
+            continue;
+
+        const auto bw = std::max(a2.getWidth() * slot.widthFraction, 0.25f);
+        const auto inset = std::min(0.1f * bw, 1.0f * s);
+        const auto w = std::max(bw - inset, 0.2f);
+        const auto x = a2.getX() + a2.getWidth() * slot.position + inset * 0.5f;
+        const auto blockTop = startTop + (a2.getY() - startTop) * reverseEase(slot.fadeIn);
+        const juce::Rectangle<float> block(x, blockTop, w, a2.getHeight());
+
+        auto u = 1.0f;
+        const auto centre = x + w * 0.5f;
+        if (slot.age + 1e-6 >= window && centre < edge)
+            u = juce::jlimit(0.0f, 1.0f, (centre - a2.getX()) / std::max(edge - a2.getX(), 1.0f * s));
+
+        const auto a = powerFactor * u * reverseVisibility;
+        const auto t = juce::jlimit(0.0f, 1.0f, slot.flash);
+        anyShown = anyShown || a > 0.01f;
+
+        g.setGradientFill(
+            horizontalGradient(block, block.getCentreY(),
+                               juce::Colour(0xff68f1db).brighter(0.22f * t + 0.1f).withAlpha((0.22f * t + 0.34f) * a),
+                               juce::Colour(0xff35bdd9).brighter(0.1f * t).withAlpha((0.14f * t + 0.15f) * a)));
+        g.fillRoundedRectangle(block, 3.6f * s);
+        g.setColour(juce::Colour(0xff68f1db).brighter(0.22f * t).withAlpha((0.24f * t + 0.72f) * a));
+        g.drawRoundedRectangle(block, 3.6f * s, (0.65f * t + 0.9f) * s);
+        drawSnapshotWave(g, slot.wave.data(), block.reduced(3.0f * s, 4.0f * s),
+                         juce::Colour(0xffe1fffa).brighter(0.14f * t), (0.16f * t + 0.82f) * a, true, s);
+    }
+
+    if (anyShown && reverseVisibility > 0.01f)
+    {
+        const auto x = std::max(a2.getRight() - a2.getWidth() * frac, a2.getX());
+        g.setColour(rgbAlpha(0xe1fffa, (look.powered ? 0.92f : 0.3f) * reverseVisibility));
+        g.drawLine(x, a2.getY() - 2.0f * s, x, a2.getBottom() + 2.0f * s, 1.45f * s);
+    }
 }

@@ -1,13 +1,74 @@
 #pragma once
 
+#include "ReverseMaths.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
+class EngineDisplayState;
 class HalvorineGUI;
 
-// The Reverse mode's picture: its own animation state, an advance step run on every panel tick and a painter.
+// The Reverse mode's picture: the live input with the window now being recorded, and a timeline of the completed
+// windows, each mirrored in time, drifting left as the engine plays them backwards. The history is a fixed array
+// kept in step with the engine's capture periods through its playhead; a step allocates nothing.
 class ReverseView
 {
 public:
+    static constexpr int numSlots = 512;
+
+    // What one step reads from the panel and the processor.
+    struct Inputs
+    {
+        int mode = 0;
+        double windowSeconds = 0.0; // the panel's window, before the 10 ms floor
+        double barSpanSeconds = 0.0;
+        bool hostPlaying = false;
+        float playhead = 0.0f; // counts down from 1 to 0 over an engine period; exactly 0 while no loop is ready
+        bool triggered = false;
+        bool engaged = false;
+    };
+
+    // What the painter reads.
+    struct Look
+    {
+        float s = 1.0f;
+        bool powered = true;
+        double windowSeconds = 0.0;
+        double barSpanSeconds = 0.0;
+        double hostBpm = 120.0;
+        juce::String timeText;
+    };
+
     void advance(HalvorineGUI& panel, double nowMs);
     void paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel);
+
+    void step(const Inputs& in, const EngineDisplayState& display, double nowMs) noexcept;
+    void paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look& look, const EngineDisplayState& display);
+
+    void resetReverseHistory() noexcept;
+    void captureReverseSnapshot(float* wave, int lag, const Inputs& in, const EngineDisplayState& display) noexcept;
+    void drawSnapshotWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
+                          float alpha, bool mirrored, float s);
+
+    int activeCount() const noexcept;
+
+    std::array<ReverseSnapshot, numSlots> reverseSnapshots{};
+    double reverseLastTickMs = 0.0;
+    double reverseCountdown = 0.0;
+    double reverseWindowSeconds = 0.0;
+    int reverseLastMode = -1;
+    float reverseCaptureFlash = 0.0f;
+    float reverseVisibility = 0.0f;
+    std::array<float, ReverseSnapshot::waveSize> reverseLatestWave{};
+    bool reverseLatestValid = false;
+    bool reverseRunning = false;
+    // The engine had no loop yet when the countdown was to be aligned (it publishes playhead 0 then): the
+    // countdown waits for the first period, which ends when the playhead first moves.
+    bool reverseAlignPending = false;
+
+private:
+    void alignCountdown(float playhead, double window) noexcept;
+
+    juce::Path wavePath;
 };

@@ -1,6 +1,99 @@
 #include "SlowView.h"
 
+#include "EngineDisplayState.h"
 #include "HalvorineGUI.h"
+#include "PanelMaths.h"
+#include "SlowMaths.h"
+#include "ViewParameterIds.h"
+
+#include <cmath>
+
+using PanelMaths::rgbAlpha;
+
+namespace
+{
+const juce::Colour segmentColours[2] = {juce::Colour(0xff44e1cc), juce::Colour(0xff31dec7).brighter(0.045f)};
+
+juce::PathStrokeType stroke(float width)
+{
+    return juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+}
+
+void drawLaneLabels(juce::Graphics& g, juce::Rectangle<float> area, const juce::String& left, const juce::String& right,
+                    float s, bool powered)
+{
+    g.setFont(PanelMaths::uiFont(9.0f * s, true));
+    g.setColour(juce::Colour(0xe6eff5f7));
+    g.drawText(left, area.toNearestInt(), juce::Justification::centredLeft, false);
+    g.setColour(rgbAlpha(0x68f1db, powered ? 0.92f : 0.3f));
+    g.drawText(right, area.toNearestInt(), juce::Justification::centredRight, false);
+}
+
+// The lane background with its beat and bar grid; beats only while the view spans at most four bars.
+void drawBarLane(juce::Graphics& g, juce::Rectangle<float> area, double start, double spanQn, double barQn, float s)
+{
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff171d23), area.getCentreX(), area.getY(),
+                                           juce::Colour(0xff090e13), area.getCentreX(), area.getBottom(), false));
+    g.fillRoundedRectangle(area, 6.0f * s);
+    g.setColour(juce::Colour(0x575b6b76));
+    g.drawRoundedRectangle(area, 6.0f * s, 0.9f * s);
+
+    const auto end = start + spanQn;
+    const auto xOf = [&](double q) { return area.getX() + static_cast<float>((q - start) / spanQn) * area.getWidth(); };
+
+    if (std::max(std::ceil(spanQn / std::max(barQn, 0.0001)), 1.0) <= 4.0)
+    {
+        auto w = std::floor(start) + 1.0;
+        if (start + 1e-8 >= w)
+            w += 1.0;
+
+        g.setColour(juce::Colour(0x1c5b6b76));
+        for (int guard = 0; w < end - 1e-8 && guard < 512; w += 1.0, ++guard)
+        {
+            const auto bars = w / barQn;
+            if (std::abs(bars - std::round(bars)) < 1e-7)
+                continue;
+
+            const auto x = xOf(w);
+            g.drawLine(x, area.getY() + 5.0f * s, x, area.getBottom() - 5.0f * s, 0.52f * s);
+        }
+    }
+
+    auto b = std::floor(start / barQn) * barQn;
+    if (start + 1e-8 >= b)
+        b += barQn;
+
+    g.setColour(juce::Colour(0x755b6b76));
+    for (int guard = 0; b < end - 1e-8 && guard < 64; b += barQn, ++guard)
+    {
+        const auto x = xOf(b);
+        g.drawLine(x, area.getY() + 3.0f * s, x, area.getBottom() - 3.0f * s, 1.1f * s);
+    }
+
+    g.setColour(juce::Colour(0x1f5b6b76));
+    g.drawLine(area.getX() + 6.0f * s, area.getCentreY(), area.getRight() - 6.0f * s, area.getCentreY(), 0.55f * s);
+}
+
+int tracePoints(float width)
+{
+    return juce::jlimit(220, 1400, juce::roundToInt(1.8f * width));
+}
+
+// The path a point joins: a line when the pen is down, else a new sub-path.
+void addPoint(juce::Path& path, bool penDown, float x, float y)
+{
+    if (penDown)
+        path.lineTo(x, y);
+    else
+        path.startNewSubPath(x, y);
+}
+
+void resetPath(juce::Path& path, int points)
+{
+    path.clear();
+    path.preallocateSpace(points * 3 + 16);
+}
+} // namespace
 
 void SlowView::advance(HalvorineGUI& panel, double nowMs)
 {
@@ -9,5 +102,260 @@ void SlowView::advance(HalvorineGUI& panel, double nowMs)
 
 void SlowView::paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel)
 {
-    juce::ignoreUnused(g, area, panel);
+    Look look;
+    look.s = panel.scaled(1.0f);
+    look.powered = panel.isPowerOn();
+    look.playEnvelope = panel.tapeView.playEnvelope;
+    const auto& ids = ViewParameterIds::get();
+    const auto& processor = panel.getProcessor();
+    look.sync = processor.getParameterValue(ids.sync) >= 0.5f;
+    look.rateRaw = processor.getParameterValue(ids.rate);
+    look.timeDivisionRaw = processor.getParameterValue(ids.timeDivision);
+    look.freeTimeMsRaw = processor.getParameterValue(ids.freeTimeMs);
+    paintWith(g, area, look, panel.getDisplayState());
+}
+
+void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look& look,
+                         const EngineDisplayState& display)
+{
+    const auto s = look.s;
+    const auto layout = slowLayout(r, s);
+
+    // Timing, in quarter notes.
+    const auto sync = look.sync;
+    const auto bpm = std::max(static_cast<double>(display.getHostBpm()), 1.0);
+    const auto barQn = std::max(static_cast<double>(display.getQuarterNotesPerBar()), 0.25);
+    const auto speedChoice =
+        std::isfinite(look.rateRaw) ? juce::roundToInt(juce::jlimit(-1.0f, 5.0f, look.rateRaw)) : 4;
+    const auto factor = slowSpeedFactor(speedChoice);
+    const auto len = slowWindowQn(sync, look.timeDivisionRaw, look.freeTimeMsRaw, bpm, barQn);
+    const auto srcLen = std::max(len / factor, 0.0001);
+    const auto bars = slowBarsShown(len, barQn);
+    const auto span = bars * barQn;
+    const auto barIndex = display.getBarIndex();
+    const auto phase = juce::jlimit(0.0f, 1.0f, display.getBarPhase());
+    const auto now = static_cast<double>(phase) * barQn + static_cast<double>(barIndex) * barQn;
+
+    // The period anchor: where the host last started, or the settings last changed.
+    const auto changed = std::abs(stretchLastLengthQn - len) > 1e-7 ||
+                         std::abs(stretchLastRateFactor - factor) > 1e-7 || std::abs(stretchLastSpanQn - span) > 1e-7 ||
+                         stretchLastSync != sync;
+    const auto anchorHere = [&] { return sync ? ceilToGrid(now, len, 0.0) : now; };
+
+    if (display.getHostIsPlaying())
+    {
+        if (!stretchAnchorValid || changed || !std::isfinite(stretchAnchorQn))
+            stretchAnchorQn = anchorHere();
+
+        stretchAnchorValid = true;
+    }
+    else
+    {
+        stretchAnchorValid = false;
+    }
+
+    stretchLastLengthQn = len;
+    stretchLastRateFactor = factor;
+    stretchLastSpanQn = span;
+    stretchLastSync = sync;
+
+    if (!std::isfinite(stretchAnchorQn))
+        stretchAnchorQn = anchorHere();
+
+    const auto viewStart = slowViewStartQn(barIndex, bars, barQn);
+    const auto viewEnd = viewStart + span;
+    const auto env = look.powered ? juce::jlimit(0.0f, 1.0f, look.playEnvelope) : 0.0f;
+
+    // Labels and lanes.
+    drawLaneLabels(g, layout.labelsA, "INPUT / SOURCE", slowBarViewText(bars), s, look.powered);
+    drawLaneLabels(g, layout.labelsB, "STRETCHED OUTPUT", slowOutputLabelText(speedChoice, bars), s, look.powered);
+    drawBarLane(g, layout.inputLane.reduced(1.0f * s), viewStart, span, barQn, s);
+    drawBarLane(g, layout.outputLane.reduced(1.0f * s), viewStart, span, barQn, s);
+
+    const auto t1 = layout.inputLane.reduced(8.0f * s);
+    const auto t2 = layout.outputLane.reduced(8.0f * s);
+
+    // The capture windows that reach into the view.
+    const auto origin = sync ? 0.0 : stretchAnchorQn;
+    const auto periods = slowPeriods(viewStart, viewEnd, len, srcLen, origin);
+    const auto segCount = static_cast<double>(periods.segCount);
+
+    const auto value = [&](double q, float& v)
+    {
+        const auto ref = slowBarViewCell(q, barQn, barIndex, phase);
+        if (ref.valid)
+            v = display.getBarViewCell(ref.row, ref.cell);
+        return ref.valid;
+    };
+
+    // Input trace: the whole input in grey, the windows of the view in their alternating colours.
+    const auto n1 = tracePoints(t1.getWidth());
+    resetPath(inputPath, n1);
+    resetPath(inputSegments[0], n1);
+    resetPath(inputSegments[1], n1);
+    auto wholeDown = false;
+    auto lastParity = -1;
+
+    for (int i = 0; i < n1; ++i)
+    {
+        const auto f = static_cast<float>(i) / static_cast<float>(std::max(n1 - 1, 1));
+        const auto q = viewStart + static_cast<double>(f) * span;
+        float v = 0.0f;
+
+        if (!value(q, v))
+        {
+            wholeDown = false;
+            lastParity = -1;
+            continue;
+        }
+
+        const auto x = t1.getX() + f * t1.getWidth();
+        const auto y = t1.getCentreY() - t1.getHeight() * v * 0.43f;
+        addPoint(inputPath, wholeDown, x, y);
+        wholeDown = true;
+
+        const auto j = std::floor((q - origin) / len + 1e-9) - periods.first;
+
+        if (j >= 0.0 && j < segCount)
+        {
+            const auto parity = static_cast<int>(std::fmod(j, 2.0));
+            addPoint(inputSegments[parity], lastParity == parity, x, y);
+            lastParity = parity;
+        }
+        else
+        {
+            lastParity = -1;
+        }
+    }
+
+    if (!inputPath.isEmpty())
+    {
+        g.setColour(rgbAlpha(0x99aab2, env * 0.38f));
+        g.strokePath(inputPath, stroke(1.22f * s));
+    }
+
+    for (int parity = 0; parity < 2; ++parity)
+    {
+        if (inputSegments[parity].isEmpty())
+            continue;
+
+        const auto colour = segmentColours[parity];
+        g.setColour(colour.withAlpha(env * (parity == 0 ? 0.255f : 0.08f)));
+        g.strokePath(inputSegments[parity], stroke((parity == 0 ? 4.8f : 2.7f) * s));
+        g.setColour(colour.withAlpha(env * (parity == 0 ? 0.99f : 0.94f)));
+        g.strokePath(inputSegments[parity], stroke(1.46f * s));
+    }
+
+    const auto xOn = [](juce::Rectangle<float> area, double q, double startQn, double spanQn)
+    { return area.getX() + static_cast<float>((q - startQn) / spanQn) * area.getWidth(); };
+
+    {
+        const auto m0 = std::ceil((viewStart - origin) / len - 1e-9);
+        g.setColour(rgbAlpha(0x31dec7, env * 0.17f));
+
+        for (int m = 0; m < 512; ++m)
+        {
+            const auto e = (m0 + m) * len + origin;
+            if (!(e < viewEnd - 1e-8))
+                break;
+
+            if (e > viewStart + 1e-8)
+            {
+                const auto x = xOn(t1, e, viewStart, span);
+                g.drawLine(x, t1.getY() + 3.0f * s, x, t1.getBottom() - 3.0f * s, 0.62f * s);
+            }
+        }
+    }
+
+    // Output bands: where each stretched copy lies.
+    for (int j = 0; j < periods.segCount; ++j)
+    {
+        const auto from = std::max(periods.firstStart + j * srcLen, viewStart);
+        const auto to = std::min(periods.firstStart + (j + 1) * srcLen, viewEnd);
+        const auto x = xOn(t2, from, viewStart, span);
+        const auto width = xOn(t2, to, viewStart, span) - x;
+
+        if (width >= 2.0f * s)
+        {
+            g.setColour(segmentColours[j % 2].withAlpha(env * (j % 2 == 0 ? 0.034f : 0.02f)));
+            g.fillRect(x, t2.getY(), width, t2.getHeight());
+        }
+    }
+
+    // Output trace: each window as recorded so far, stretched over its copy.
+    const auto n2 = tracePoints(t2.getWidth());
+    resetPath(outputSegments[0], n2);
+    resetPath(outputSegments[1], n2);
+    auto lastWindow = -1.0;
+
+    for (int i = 0; i < n2; ++i)
+    {
+        const auto f = static_cast<float>(i) / static_cast<float>(std::max(n2 - 1, 1));
+        const auto q = viewStart + static_cast<double>(f) * span;
+        const auto rel = q - periods.firstStart;
+        const auto j = std::floor(rel / srcLen + 1e-9);
+
+        if (rel < 0.0 || j < 0.0 || j >= segCount)
+        {
+            lastWindow = -1.0;
+            continue;
+        }
+
+        const auto u = juce::jlimit(0.0, 1.0, (q - (periods.firstStart + j * srcLen)) / srcLen);
+        const auto c = (periods.first + j) * len + origin;
+        const auto recorded = juce::jlimit(0.0, 1.0, (now - c) / len);
+        float v = 0.0f;
+
+        if (now < c || u > recorded + 0.0078125 || !value(c + u * len, v))
+        {
+            lastWindow = -1.0;
+            continue;
+        }
+
+        const auto x = t2.getX() + f * t2.getWidth();
+        const auto y = t2.getCentreY() - t2.getHeight() * v * 0.43f;
+        addPoint(outputSegments[static_cast<int>(j) % 2], lastWindow == j, x, y);
+        lastWindow = j;
+    }
+
+    for (int parity = 0; parity < 2; ++parity)
+    {
+        if (outputSegments[parity].isEmpty())
+            continue;
+
+        const auto colour = segmentColours[parity];
+        g.setColour(colour.withAlpha(env * (parity == 0 ? 0.275f : 0.09f)));
+        g.strokePath(outputSegments[parity], stroke((parity == 0 ? 5.0f : 2.8f) * s));
+        g.setColour(colour.withAlpha(env * (parity == 0 ? 0.99f : 0.95f)));
+        g.strokePath(outputSegments[parity], stroke(1.5f * s));
+    }
+
+    g.setColour(rgbAlpha(0x31dec7, env * 0.17f));
+    for (int j = 1; j < periods.segCount; ++j)
+    {
+        const auto e = periods.firstStart + j * srcLen;
+        if (viewStart < e && e < viewEnd)
+        {
+            const auto x = xOn(t2, e, viewStart, span);
+            g.drawLine(x, t2.getY() + 3.0f * s, x, t2.getBottom() - 3.0f * s, 0.62f * s);
+        }
+    }
+
+    // Playhead in both lanes.
+    if (viewStart <= now && now <= viewEnd)
+    {
+        const auto f = static_cast<float>(juce::jlimit(0.0, 1.0, (now - viewStart) / std::max(span, 0.0001)));
+        const auto x1 = t1.getX() + f * t1.getWidth();
+        const auto x2 = t2.getX() + f * t2.getWidth();
+
+        g.setColour(rgbAlpha(0x68f1db, env * 0.12f));
+        g.fillRect(x1 - 2.2f * s, t1.getY(), 4.4f * s, t1.getHeight());
+        g.setColour(rgbAlpha(0x68f1db, env * 0.92f));
+        g.drawLine(x1, t1.getY() - 1.0f * s, x1, t1.getBottom() + 1.0f * s, 1.12f * s);
+
+        g.setColour(rgbAlpha(0x31dec7, env * 0.12f));
+        g.fillRect(x2 - 2.2f * s, t2.getY(), 4.4f * s, t2.getHeight());
+        g.setColour(rgbAlpha(0x31dec7, env * 0.92f));
+        g.drawLine(x2, t2.getY() - 1.0f * s, x2, t2.getBottom() + 1.0f * s, 1.12f * s);
+    }
 }

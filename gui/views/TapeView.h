@@ -4,10 +4,44 @@
 
 class HalvorineGUI;
 
-// The Tape mode's picture: its own animation state, an advance step run on every panel tick and a painter.
+// The Stop mode's picture: the tape speed curve of one window, with a marker that follows the engine's read head
+// (continuous play) or runs once along the curve per Engage press (triggered play). Its advance step also keeps
+// the smoothed playing level that the Slow view fades with.
 class TapeView
 {
 public:
+    struct Inputs
+    {
+        int mode = 0;
+        bool hostPlaying = false;
+        float playhead = 0.0f;
+        bool triggered = false;
+        bool engaged = false;
+        double windowSeconds = 0.0;
+    };
+
+    struct Look
+    {
+        float s = 1.0f;
+        bool powered = true;
+        bool tapeStart = false;
+        double shapeValue = 0.0; // the Shape slider, 0..100
+    };
+
     void advance(HalvorineGUI& panel, double nowMs);
     void paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel);
+
+    void step(const Inputs& in, double nowMs) noexcept;
+    void paintWith(juce::Graphics& g, juce::Rectangle<float> area, const Look& look);
+
+    double tapeLastTickMs = 0.0;
+    float playEnvelope = 0.0f;
+    float tapeMarkerVisibility = 0.0f;
+    float tapeProgress = 0.0f;
+    double tapeElapsedSeconds = 0.0;
+    bool tapeRunning = false;
+    bool tapePrevTrigger = false;
+
+private:
+    juce::Path linePath, shadowPath, areaPath;
 };

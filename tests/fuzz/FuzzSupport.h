@@ -30,10 +30,18 @@ namespace Fuzz
     std::abort();
 }
 
-inline void check(bool condition, const juce::String& what)
+// Checks run for every sample and parameter of every input: the message is a literal, or built only
+// when the check fails.
+inline void check(bool condition, const char* what)
 {
     if (!condition)
         fail(what);
+}
+
+template <typename MakeMessage> inline void checkThat(bool condition, MakeMessage&& makeMessage)
+{
+    if (!condition)
+        fail(makeMessage());
 }
 
 class AbortingLogger final : public juce::Logger
@@ -59,7 +67,11 @@ public:
 // touches a real user's folders, whatever HOME the fuzzer was started with.
 inline void useTemporaryHome()
 {
-    const auto base = juce::File::getSpecialLocation(juce::File::tempDirectory);
+    // In memory where the system offers it: the preset fuzzer writes and reads files for every input.
+    const juce::File shared("/dev/shm");
+    const auto base = shared.isDirectory() && shared.hasWriteAccess()
+                          ? shared
+                          : juce::File::getSpecialLocation(juce::File::tempDirectory);
     const auto home = base.getChildFile("halvorine-fuzz-home-" + juce::String(static_cast<int>(getpid())));
     home.deleteRecursively();
     home.createDirectory();
@@ -143,16 +155,16 @@ inline void checkParameters(HalvorineAudioProcessor& processor)
     {
         const auto value = processor.getParameterValue(id);
         auto* parameter = processor.apvts.getParameter(id);
-        check(parameter != nullptr, juce::String("missing parameter ") + id);
-        check(std::isfinite(value), juce::String("non-finite parameter ") + id);
+        checkThat(parameter != nullptr, [&] { return juce::String("missing parameter ") + id; });
+        checkThat(std::isfinite(value), [&] { return juce::String("non-finite parameter ") + id; });
 
         const auto& range = parameter->getNormalisableRange();
-        check(value >= range.start && value <= range.end,
-              juce::String("parameter out of range ") + id + " " + juce::String(value));
+        checkThat(value >= range.start && value <= range.end,
+                  [&] { return juce::String("parameter out of range ") + id + " " + juce::String(value); });
 
         const auto legal = range.snapToLegalValue(value);
-        check(std::abs(legal - value) <= 1.0e-4f * juce::jmax(1.0f, std::abs(value)),
-              juce::String("parameter between legal values ") + id + " " + juce::String(value));
+        checkThat(std::abs(legal - value) <= 1.0e-4f * juce::jmax(1.0f, std::abs(value)),
+                  [&] { return juce::String("parameter between legal values ") + id + " " + juce::String(value); });
     }
 }
 
@@ -163,10 +175,10 @@ inline void checkModeMemory(HalvorineAudioProcessor& processor)
         const auto s = processor.getModeSettings(mode);
         const auto valid = validateModeSettings(s);
         check(std::isfinite(s.freeTimeMs) && std::isfinite(s.loopFreeTimeMs), "non-finite mode memory");
-        check(s.timeDivision == valid.timeDivision && s.freeTimeMs == valid.freeTimeMs && s.rate == valid.rate &&
-                  s.stutterRateDivision == valid.stutterRateDivision && s.loopFreeTimeMs == valid.loopFreeTimeMs &&
-                  s.tapeDirection == valid.tapeDirection && s.triggerMode == valid.triggerMode,
-              "mode memory out of range in mode " + juce::String(mode));
+        checkThat(s.timeDivision == valid.timeDivision && s.freeTimeMs == valid.freeTimeMs && s.rate == valid.rate &&
+                      s.stutterRateDivision == valid.stutterRateDivision && s.loopFreeTimeMs == valid.loopFreeTimeMs &&
+                      s.tapeDirection == valid.tapeDirection && s.triggerMode == valid.triggerMode,
+                  [&] { return "mode memory out of range in mode " + juce::String(mode); });
     }
 }
 

@@ -73,7 +73,9 @@ void feed(const uint8_t* data, size_t size)
     auto& processor = session().processor;
     auto& before = baseline();
 
-    presetsFolder().deleteRecursively();
+    // The folder holds no preset but the input: what the last input saved is gone.
+    static const auto copyFile = presetsFolder().getChildFile("Fuzz Copy.xml");
+    copyFile.deleteFile();
     presetsFolder().createDirectory();
     Fuzz::check(presetsFolder().getChildFile("Fuzz.xml").replaceWithData(data, size), "cannot write the preset file");
 
@@ -83,14 +85,15 @@ void feed(const uint8_t* data, size_t size)
         checkLoaded(processor, before.state);
         Fuzz::checkProcessorState(processor);
         Fuzz::checkStateRoundTrip(processor);
+
+        // A refused file left the baseline in place, which has played many times already.
+        Fuzz::checkProcessing(session());
     }
     else
     {
         Fuzz::check(processor.isFullStateEqual(before.state), "a refused preset file changed the state");
         Fuzz::check(processor.canUndo() && !processor.canRedo(), "a refused preset file changed the undo history");
     }
-
-    Fuzz::checkProcessing(session());
 }
 } // namespace
 

@@ -54,9 +54,10 @@ void feed(const void* bytes, int size)
         Fuzz::check(!processor.canRedo(), "an applied block left a redo step");
         Fuzz::checkProcessorState(processor);
         Fuzz::checkStateRoundTrip(processor);
-    }
 
-    Fuzz::checkProcessing(session());
+        // A refused block left the baseline in place, which has played many times already.
+        Fuzz::checkProcessing(session());
+    }
 }
 } // namespace
 

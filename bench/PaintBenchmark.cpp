@@ -1,0 +1,153 @@
+// Milliseconds per full-panel frame: the panel rendered whole into an image, as the 50 ms timer repaints it,
+// per mode, power on and off, at three sizes. Run it by hand from a Release build for the README table;
+// CTest runs --smoke only. --uncached paints the frame without its cached static layer, for comparison.
+#include "gui/GuiTestSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+struct Settings
+{
+    int frames = 120; // timed frames per row and size
+    int warmupFrames = 10;
+    bool cached = true;
+    juce::String only; // --only TEXT: just the rows whose name contains TEXT
+    std::vector<juce::Point<int>> sizes{{900, 660}, {1500, 1110}, {1800, 1320}};
+};
+
+// One row of the table: a name and the state it sets up on a fresh panel before its frames.
+// Add rows here (or extend a row's set-up) to measure what a view draws in a given state.
+struct Row
+{
+    juce::String name;
+    std::function<void(GuiTest::PanelFixture&)> setUp;
+};
+
+// A playing host at 120 bpm and a busy input scope, so the views have something to draw.
+void playSignal(GuiTest::PanelFixture& fixture)
+{
+    auto& display = fixture.processor().displayState;
+    display.prepare(48000.0);
+    display.setHostBpm(120.0);
+    display.setHostIsPlaying(true);
+    const int samples = EngineDisplayState::scopeSize * display.getScopeDecimation();
+    for (int i = 0; i < samples; ++i)
+        display.pushScopeSample(0.6f * std::sin(static_cast<float>(i) * 0.0021f) *
+                                std::sin(static_cast<float>(i) * 0.00017f));
+}
+
+std::vector<Row> rows()
+{
+    static const char* const modeNames[] = {"Slow", "Reverse", "Stop", "Stutter", "Repeat", "Warp"};
+    std::vector<Row> table;
+    for (int mode = 0; mode < 6; ++mode)
+        for (const bool power : {true, false})
+            table.push_back({juce::String(modeNames[mode]) + (power ? ", on" : ", off"),
+                             [mode, power](GuiTest::PanelFixture& fixture)
+                             {
+                                 fixture.setParameter("mode", static_cast<float>(mode));
+                                 fixture.setParameter("power", power ? 1.0f : 0.0f);
+                                 playSignal(fixture);
+                             }});
+    return table;
+}
+
+struct Timing
+{
+    double medianMs = 0, worstMs = 0;
+};
+
+Timing measure(const Row& row, juce::Point<int> size, const Settings& settings)
+{
+    GuiTest::PanelFixture fixture(size.x, size.y);
+    fixture.panel().setStaticLayerCaching(settings.cached);
+    row.setUp(fixture);
+    fixture.tick(2);
+
+    juce::Image frame(juce::Image::ARGB, size.x, size.y, true, juce::SoftwareImageType());
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(settings.frames));
+
+    for (int i = 0; i < settings.warmupFrames + settings.frames; ++i)
+    {
+        fixture.tick(); // untimed: the refresh and the animations' step
+        const auto start = Clock::now();
+        {
+            juce::Graphics g(frame);
+            fixture.panel().paintEntireComponent(g, true);
+        }
+        const auto elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (i >= settings.warmupFrames)
+            times.push_back(elapsed);
+    }
+
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+int run(const Settings& settings)
+{
+    std::printf("#### ms per full-panel frame (%s static layer; median / worst of %d frames)\n\n",
+                settings.cached ? "cached" : "uncached", settings.frames);
+    std::printf("| mode, power |");
+    for (const auto& size : settings.sizes)
+        std::printf(" %dx%d |", size.x, size.y);
+    std::printf("\n|---|");
+    for (size_t i = 0; i < settings.sizes.size(); ++i)
+        std::printf("---|");
+    std::printf("\n");
+
+    for (const auto& row : rows())
+    {
+        if (settings.only.isNotEmpty() && !row.name.contains(settings.only))
+            continue;
+        std::printf("| %s |", row.name.toRawUTF8());
+        for (const auto& size : settings.sizes)
+        {
+            const auto timing = measure(row, size, settings);
+            std::printf(" %.2f / %.2f |", timing.medianMs, timing.worstMs);
+            std::fflush(stdout);
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    Settings settings;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg(argv[i]);
+        if (arg == "--smoke")
+        {
+            settings.frames = 3;
+            settings.warmupFrames = 1;
+            settings.sizes = {{900, 660}};
+        }
+        else if (arg == "--uncached")
+            settings.cached = false;
+        else if (arg == "--frames" && i + 1 < argc)
+            settings.frames = juce::jmax(1, juce::String(argv[++i]).getIntValue());
+        else if (arg == "--only" && i + 1 < argc)
+            settings.only = argv[++i];
+        else
+        {
+            std::fprintf(stderr, "usage: HalvorinePaintBench [--smoke] [--uncached] [--frames N] [--only TEXT]\n");
+            return 2;
+        }
+    }
+
+    return run(settings);
+}

@@ -1,0 +1,43 @@
+#include "PanelStaticLayer.h"
+
+#include <cmath>
+
+bool PanelStaticLayer::Key::operator==(const Key& other) const noexcept
+{
+    return width == other.width && height == other.height && pixelScale == other.pixelScale &&
+           powered == other.powered && mode == other.mode && areas == other.areas && logoBounds == other.logoBounds;
+}
+
+void PanelStaticLayer::setEnabled(bool shouldCache) noexcept
+{
+    enabled = shouldCache;
+    if (!enabled)
+    {
+        image = {};
+        valid = false;
+    }
+}
+
+void PanelStaticLayer::prepareImage(const Key& newKey)
+{
+    const auto pixelWidth =
+        juce::jmax(1, static_cast<int>(std::ceil(static_cast<float>(newKey.width) * newKey.pixelScale)));
+    const auto pixelHeight =
+        juce::jmax(1, static_cast<int>(std::ceil(static_cast<float>(newKey.height) * newKey.pixelScale)));
+
+    // The frame covers every pixel of the panel, so the layer needs no alpha and draws as a plain copy.
+    if (!image.isValid() || image.getWidth() != pixelWidth || image.getHeight() != pixelHeight)
+        image = juce::Image(juce::Image::RGB, pixelWidth, pixelHeight, false, juce::SoftwareImageType());
+
+    key = newKey;
+    valid = true;
+    ++rebuilds;
+}
+
+void PanelStaticLayer::drawImage(juce::Graphics& g) const
+{
+    if (key.pixelScale == 1.0f)
+        g.drawImageAt(image, 0, 0);
+    else
+        g.drawImageTransformed(image, juce::AffineTransform::scale(1.0f / key.pixelScale));
+}

@@ -1,0 +1,294 @@
+// The Reverse view on the real panel: a synthetic clock and a display state filled by a small driver.
+#include "ViewDisplayDriver.h"
+#include "gui/GuiTestSupport.h"
+#include "helpers/AllocationGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using GuiTest::PanelFixture;
+
+struct ReverseRig
+{
+    GuiTest::ScopedTestClock clock;
+    PanelFixture fixture;
+
+    explicit ReverseRig(int width = 900, int height = 660) : fixture(width, height)
+    {
+        fixture.setParameter(ParameterIDs::mode, 1.0f);
+        ViewDriver::setTransport(display(), true, 120.0);
+    }
+
+    EngineDisplayState& display() { return fixture.processor().displayState; }
+    ReverseView& view() { return fixture.panel().reverseView; }
+
+    // One free window in milliseconds.
+    void freeWindow(float ms)
+    {
+        fixture.setParameter(ParameterIDs::sync, 0.0f);
+        fixture.setParameter(ParameterIDs::freeTimeMs, ms);
+    }
+
+    // A synced window: index into the division list.
+    void syncedWindow(int division)
+    {
+        fixture.setParameter(ParameterIDs::sync, 1.0f);
+        fixture.setParameter(ParameterIDs::timeDivision, static_cast<float>(division));
+    }
+
+    // Ticks until a block appears (at most maxTicks); answers the ticks taken, or -1.
+    int ticksUntilBlocks(int count, int maxTicks)
+    {
+        for (int t = 1; t <= maxTicks; ++t)
+        {
+            fixture.tick();
+            if (view().activeCount() >= count)
+                return t;
+        }
+        return -1;
+    }
+};
+
+const ReverseSnapshot* newestBlock(const ReverseView& view)
+{
+    const ReverseSnapshot* newest = nullptr;
+    for (const auto& slot : view.reverseSnapshots)
+        if (slot.active && (newest == nullptr || slot.age < newest->age))
+            newest = &slot;
+    return newest;
+}
+} // namespace
+
+TEST(ReverseView, FirstStepOnlyRecordsTheTimeAndTheMode)
+{
+    ReverseRig rig;
+    rig.syncedWindow(12);
+    rig.display().setPlayheadPosition(0.001f);
+    rig.fixture.tick();
+
+    EXPECT_EQ(rig.view().reverseLastMode, 1);
+    EXPECT_EQ(rig.view().reverseWindowSeconds, 0.0) << "nothing aligned on the first step";
+    EXPECT_EQ(rig.view().activeCount(), 0);
+    EXPECT_GT(rig.view().reverseLastTickMs, 0.0);
+}
+
+TEST(ReverseView, EnteringWhilePlayingCapturesTheFirstBlockWhenTheEnginesPeriodEnds)
+{
+    // 120 BPM, one bar: a 2 s window. The engine is three quarters through its period (the playhead counts down).
+    ReverseRig rig;
+    rig.syncedWindow(12);
+    rig.fixture.setParameter(ParameterIDs::mode, 0.0f);
+    rig.fixture.tick();
+    rig.display().setPlayheadPosition(0.26f);
+    rig.fixture.setParameter(ParameterIDs::mode, 1.0f);
+    rig.fixture.tick();
+    EXPECT_NEAR(rig.view().reverseCountdown, 1.48 + 0.05, 1e-6) << "the time already spent, plus this tick";
+
+    // 0.52 s of the period remain when the playhead is read, 0.47 s after the entry step.
+    EXPECT_EQ(rig.ticksUntilBlocks(1, 100), 10);
+    EXPECT_EQ(rig.ticksUntilBlocks(2, 100), 40) << "the next block one window later";
+    EXPECT_TRUE(rig.view().reverseLatestValid);
+}
+
+TEST(ReverseView, WithNoLoopReadyTheFirstBlockWaitsForTheEnginesFirstPeriodToEnd)
+{
+    // Entering Reverse, the engine has no loop yet and publishes playhead 0. That is no period ending: the
+    // view waits instead of capturing at once.
+    ReverseRig rig;
+    rig.syncedWindow(12);
+    rig.display().setPlayheadPosition(0.0f);
+    rig.fixture.tick(2);
+
+    for (int t = 0; t < 60; ++t) // 3 s, longer than the 2 s window
+    {
+        rig.fixture.tick();
+        ASSERT_EQ(rig.view().activeCount(), 0) << "tick " << t;
+    }
+
+    // The engine's first capture completes: its loop plays and the playhead starts down from 1.
+    rig.display().setPlayheadPosition(0.99f);
+    rig.fixture.tick();
+    ASSERT_EQ(rig.view().activeCount(), 1);
+    EXPECT_NEAR(newestBlock(rig.view())->age, 0.01 * 2.0, 1e-6) << "aged by the time since the period ended";
+
+    // From there the blocks follow the engine's periods.
+    EXPECT_EQ(rig.ticksUntilBlocks(2, 100), 40);
+}
+
+TEST(ReverseView, BlocksAgeDriftLeftAndAreFreedPastTheLeftEnd)
+{
+    // A 0.5 s window in a one-bar (2 s) span: blocks a quarter of the timeline wide that cross it in 2 s.
+    ReverseRig rig;
+    rig.freeWindow(500.0f);
+    rig.display().setPlayheadPosition(1.0f);
+    rig.fixture.tick(2);
+    ASSERT_GT(rig.ticksUntilBlocks(1, 20), 0);
+
+    const auto* block = newestBlock(rig.view());
+    EXPECT_FLOAT_EQ(block->widthFraction, 0.25f);
+    EXPECT_FLOAT_EQ(block->flash, 1.0f);
+    EXPECT_FLOAT_EQ(block->fadeIn, 0.0f);
+
+    rig.fixture.tick(4); // 0.2 s
+    EXPECT_NEAR(block->position, 1.0 - 0.25 - block->age / 2.0, 1e-6);
+    EXPECT_FLOAT_EQ(block->fadeIn, 1.0f) << "dropped in within 0.16 s";
+    EXPECT_NEAR(block->flash, std::max(0.0, 1.0 - 0.2 / 0.28), 1e-5);
+
+    // Four windows on screen at most, plus the one leaving: older blocks are freed once 2 % past the left end.
+    rig.fixture.tick(200);
+    EXPECT_LE(rig.view().activeCount(), 5);
+    for (const auto& slot : rig.view().reverseSnapshots)
+    {
+        if (slot.active)
+        {
+            EXPECT_GT(slot.position + slot.widthFraction, -0.02f);
+        }
+    }
+}
+
+TEST(ReverseView, WhenAllSlotsAreBusyTheLeftmostBlockGivesWay)
+{
+    // 1 BPM: a 240 s bar span, so 10 ms blocks stay on the timeline for minutes and every slot fills.
+    ReverseRig rig;
+    rig.freeWindow(10.0f);
+    rig.display().setHostBpm(1.0);
+    rig.display().setPlayheadPosition(1.0f);
+    rig.fixture.tick(2);
+
+    for (int t = 0; t < 60; ++t) // 3 s: some 300 windows
+        rig.fixture.tick();
+    EXPECT_NEAR(rig.view().activeCount(), 305, 2);
+
+    for (int t = 0; t < 60; ++t) // 3 s more: 600 windows in 512 slots
+        rig.fixture.tick();
+    EXPECT_EQ(rig.view().activeCount(), ReverseView::numSlots);
+
+    double oldest = 0.0;
+    for (const auto& slot : rig.view().reverseSnapshots)
+        oldest = std::max(oldest, slot.age);
+    EXPECT_LT(oldest, 5.2) << "the 88 oldest blocks gave way";
+    EXPECT_GT(oldest, 5.0);
+}
+
+TEST(ReverseView, AStallAdvancesByAtMostAFifthOfASecond)
+{
+    ReverseRig rig;
+    rig.freeWindow(1000.0f);
+    rig.display().setPlayheadPosition(1.0f);
+    rig.fixture.tick(2);
+    ASSERT_GT(rig.ticksUntilBlocks(1, 40), 0);
+    const auto* block = newestBlock(rig.view());
+    const auto age = block->age;
+
+    rig.clock.advance(1000.0 - 50.0); // the tick adds the last 50 ms
+    rig.fixture.tick();
+    EXPECT_NEAR(block->age, age + 0.2, 1e-9);
+}
+
+TEST(ReverseView, TriggeredPlayRunsOnlyWhileEngagedAndEmptiesAfterTheFade)
+{
+    ReverseRig rig;
+    rig.freeWindow(250.0f);
+    rig.fixture.setParameter(ParameterIDs::triggerMode, 1.0f);
+    rig.display().setPlayheadPosition(1.0f);
+    rig.fixture.tick(40);
+    EXPECT_EQ(rig.view().activeCount(), 0) << "Engage off: nothing is captured";
+    EXPECT_FALSE(rig.view().reverseRunning);
+
+    rig.fixture.setParameter(ParameterIDs::trigger, 1.0f);
+    rig.fixture.tick(20);
+    EXPECT_GE(rig.view().activeCount(), 3);
+    EXPECT_NEAR(rig.view().reverseVisibility, 1.0f, 1e-3f);
+
+    // Released: blocks hold their places while the timeline fades, then it empties.
+    rig.fixture.setParameter(ParameterIDs::trigger, 0.0f);
+    rig.fixture.tick();
+    const auto* block = newestBlock(rig.view());
+    const auto age = block->age;
+    int ticks = 1;
+    while (rig.view().activeCount() > 0 && ticks < 100)
+    {
+        EXPECT_EQ(block->age, age) << "ages stand still while stopped";
+        rig.fixture.tick();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 34) << "visibility falls to 0.005 or less after 34 ticks";
+}
+
+TEST(ReverseView, HostRestartEmptiesTheHistoryAndRealignsWithTheEngine)
+{
+    ReverseRig rig;
+    rig.freeWindow(400.0f);
+    rig.display().setPlayheadPosition(1.0f);
+    rig.fixture.tick(30);
+    ASSERT_GT(rig.view().activeCount(), 2);
+
+    ViewDriver::setTransport(rig.display(), false);
+    rig.fixture.tick(200); // 10 s stopped
+    EXPECT_EQ(rig.view().activeCount(), 0);
+
+    rig.display().setPlayheadPosition(0.6f);
+    ViewDriver::setTransport(rig.display(), true);
+    rig.fixture.tick();
+    EXPECT_NEAR(rig.view().reverseCountdown, 0.16 + 0.05, 1e-6) << "the time spent in the engine's period";
+    EXPECT_EQ(rig.ticksUntilBlocks(1, 20), 4);
+}
+
+TEST(ReverseView, LeavingTheModeOrChangingTheWindowEmptiesTheHistory)
+{
+    ReverseRig rig;
+    rig.freeWindow(300.0f);
+    rig.display().setPlayheadPosition(1.0f);
+    rig.fixture.tick(30);
+    ASSERT_GT(rig.view().activeCount(), 0);
+
+    rig.freeWindow(600.0f);
+    rig.fixture.tick();
+    EXPECT_EQ(rig.view().activeCount(), 0);
+    EXPECT_NEAR(rig.view().reverseWindowSeconds, 0.6, 1e-9);
+
+    rig.fixture.tick(30);
+    ASSERT_GT(rig.view().activeCount(), 0);
+    rig.fixture.setParameter(ParameterIDs::mode, 2.0f);
+    rig.fixture.tick();
+    EXPECT_EQ(rig.view().activeCount(), 0);
+    EXPECT_EQ(rig.view().reverseWindowSeconds, 0.0);
+}
+
+TEST(ReverseView, ABlockHoldsItsWindowOfTheScope)
+{
+    // 0.5 s in a 2 s span: the newest 96 scope values are the window; a ramp from -0.9 to 0.9 across it.
+    ReverseRig rig;
+    rig.freeWindow(500.0f);
+    rig.display().setPlayheadPosition(1.0f);
+    ViewDriver::fillScope(rig.display(),
+                          [](int i) { return i < 288 ? 0.0f : -0.9f + 1.8f * static_cast<float>(i - 288) / 95.0f; });
+    rig.fixture.tick(2);
+    ASSERT_GT(rig.ticksUntilBlocks(1, 20), 0);
+
+    const auto& wave = newestBlock(rig.view())->wave;
+    EXPECT_NEAR(wave.front(), -0.9f, 1e-5f);
+    EXPECT_NEAR(wave.back(), 0.9f, 1e-5f);
+    EXPECT_NEAR(wave[96], 0.0f, 0.02f);
+}
+
+TEST(ReverseView, StepsAllocateNothing)
+{
+    ReverseRig rig;
+    rig.freeWindow(10.0f);
+    rig.display().setPlayheadPosition(1.0f);
+    rig.fixture.tick(3);
+    auto& panel = rig.fixture.panel();
+
+    ScopedAllocationCount count;
+    for (int t = 0; t < 40; ++t) // many captures per step
+    {
+        rig.clock.advance(50.0);
+        panel.advanceReverseAnimation();
+    }
+    EXPECT_EQ(count.allocations(), 0u);
+    EXPECT_GT(rig.view().activeCount(), 100);
+}
