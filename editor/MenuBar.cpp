@@ -80,6 +80,7 @@ MenuBar::MenuBar()
     saveButton.onClick = [this] { showSavePresetDialog(); };
     settingsButton.onClick = [this] { showSettingsMenu(); };
 
+    updateUndoRedoButtons(); // disabled until a processor can undo
     startTimer(timerIntervalMs);
 }
 
@@ -297,7 +298,7 @@ void MenuBar::handleSettingsMenuResult(int result)
         juce::MessageManager::callAsync(
             [safeThis = juce::Component::SafePointer<MenuBar>(this)]
             {
-                if (safeThis != nullptr)
+                if (safeThis != nullptr && safeThis->isShowing())
                     safeThis->showSettingsMenu();
             });
     }

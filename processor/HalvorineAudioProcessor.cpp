@@ -110,11 +110,7 @@ bool HalvorineAudioProcessor::isMidiEffect() const
     return false;
 }
 
-juce::AudioProcessorEditor* HalvorineAudioProcessor::createEditor()
-{
-    // Until our own editor exists, hosts get the framework's generic one.
-    return new juce::GenericAudioProcessorEditor(*this);
-}
+// createEditor is defined with the editor (editor/HalvorineAudioProcessorEditor.cpp).
 
 bool HalvorineAudioProcessor::hasEditor() const
 {

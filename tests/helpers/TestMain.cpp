@@ -34,6 +34,11 @@ public:
     }
 };
 
+juce::File runtimeFolderFor(const juce::File& home)
+{
+    return home.getSiblingFile(home.getFileName() + "-runtime");
+}
+
 // Points HOME and the XDG folders at a fresh temporary folder so nothing touches the real user folders.
 juce::File makeTemporaryHome()
 {
@@ -44,6 +49,12 @@ juce::File makeTemporaryHome()
     setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv("XDG_CONFIG_HOME", home.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
     setenv("XDG_DATA_HOME", home.getChildFile(".local/share").getFullPathName().toRawUTF8(), 1);
+
+    // The framework asks gsettings for the desktop theme, and dconf then leaves a flag file in the runtime
+    // folder, or under HOME when there is none: keep it beside HOME so tests can check HOME stays clean.
+    const auto runtime = runtimeFolderFor(home);
+    runtime.createDirectory();
+    setenv("XDG_RUNTIME_DIR", runtime.getFullPathName().toRawUTF8(), 1);
     return home;
 }
 } // namespace
@@ -65,5 +76,6 @@ int main(int argc, char** argv)
 
     testsFinished = true;
     home.deleteRecursively();
+    runtimeFolderFor(home).deleteRecursively();
     return result;
 }
