@@ -100,6 +100,38 @@ std::vector<Row> rows()
                          fixture.processor().displayState.setPlayheadPosition(0.6f);
                          fixture.tick(10);
                      }});
+    // The Stutter, Repeat and Warp views at their busiest. Triggered play with Engage held captures at once, so a
+    // block of cells is on screen from the first frame and slides left as the frames tick.
+    const auto sliceRow = [busy](GuiTest::PanelFixture& fixture, int mode, bool sync, float window, float slice)
+    {
+        busy(fixture, mode);
+        fixture.setParameter("sync", sync ? 1.0f : 0.0f);
+        fixture.setParameter("loopSync", sync ? 1.0f : 0.0f);
+        fixture.setParameter(sync ? "timeDivision" : "freeTimeMs", window);
+        fixture.setParameter(sync ? "stutterRateDivision" : "loopFreeTimeMs", slice);
+        fixture.setParameter("triggerMode", 1.0f);
+        fixture.setParameter("trigger", 1.0f);
+        fixture.tick(2);
+    };
+    table.push_back({"Stutter, 1600 cells (16 s window, 10 ms slice)",
+                     [sliceRow](GuiTest::PanelFixture& fixture) { sliceRow(fixture, 3, false, 16000.0f, 10.0f); }});
+    table.push_back({"Repeat, 1600 cells (16 s window, 10 ms slice)",
+                     [sliceRow](GuiTest::PanelFixture& fixture) { sliceRow(fixture, 4, false, 16000.0f, 10.0f); }});
+    table.push_back({"Stutter, 256 cells (4 bars, 1/64)",
+                     [sliceRow](GuiTest::PanelFixture& fixture) { sliceRow(fixture, 3, true, 14.0f, 0.0f); }});
+    table.push_back({"Repeat, 64 waved cells (1 bar, 1/64)",
+                     [sliceRow](GuiTest::PanelFixture& fixture) { sliceRow(fixture, 4, true, 12.0f, 0.0f); }});
+    table.push_back({"Warp, drifting with a long reserve", [busy](GuiTest::PanelFixture& fixture)
+                     {
+                         busy(fixture, 5);
+                         auto& display = fixture.processor().displayState;
+                         display.setWarpReserveMs(1500.0f);
+                         for (int i = 0; i < 128; ++i)
+                         {
+                             display.setWarpSpeed(1.0f + 0.4f * std::sin(static_cast<float>(i) * 0.2f));
+                             fixture.tick();
+                         }
+                     }});
     return table;
 }
 
