@@ -2,6 +2,7 @@
 // per mode, power on and off, at three sizes. Run it by hand from a Release build for the README table;
 // CTest runs --smoke only. --uncached paints the frame without its cached static layer, for comparison.
 #include "gui/GuiTestSupport.h"
+#include "gui/ViewDisplayDriver.h"
 
 #include <algorithm>
 #include <chrono>
@@ -57,6 +58,44 @@ std::vector<Row> rows()
                                  fixture.setParameter("power", power ? 1.0f : 0.0f);
                                  playSignal(fixture);
                              }});
+
+    // The Slow, Reverse and Tape views at their busiest. They run on the test clock, 50 ms per tick, so the
+    // Reverse history fills as it would while playing.
+    const auto busy = [](GuiTest::PanelFixture& fixture, int mode)
+    {
+        if (!PanelClock::hasTestTime())
+            PanelClock::setTestTime(100000.0);
+        fixture.setParameter("mode", static_cast<float>(mode));
+        playSignal(fixture);
+    };
+    table.push_back({"Slow, full lanes (4 bars, 2/3x)", [busy](GuiTest::PanelFixture& fixture)
+                     {
+                         busy(fixture, 0);
+                         fixture.setParameter("timeDivision", 12.0f);
+                         fixture.setParameter("rate", 3.0f);
+                         ViewDriver::recordBars(fixture.processor().displayState, 0.0, 15.9, 4.0,
+                                                [](double q)
+                                                {
+                                                    const auto beat = q - std::floor(q);
+                                                    return static_cast<float>((std::exp(-beat * 5.0) * 0.75 + 0.15) *
+                                                                              std::sin(q * 33.3));
+                                                });
+                         fixture.tick(30);
+                     }});
+    table.push_back({"Reverse, 64 blocks (1/64)", [busy](GuiTest::PanelFixture& fixture)
+                     {
+                         busy(fixture, 1);
+                         fixture.setParameter("timeDivision", 0.0f);
+                         fixture.processor().displayState.setPlayheadPosition(1.0f);
+                         fixture.tick(60);
+                     }});
+    table.push_back({"Stop, marker running", [busy](GuiTest::PanelFixture& fixture)
+                     {
+                         busy(fixture, 2);
+                         fixture.setParameter("shape", 70.0f);
+                         fixture.processor().displayState.setPlayheadPosition(0.6f);
+                         fixture.tick(10);
+                     }});
     return table;
 }
 

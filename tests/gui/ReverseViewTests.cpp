@@ -292,3 +292,71 @@ TEST(ReverseView, StepsAllocateNothing)
     EXPECT_EQ(count.allocations(), 0u);
     EXPECT_GT(rig.view().activeCount(), 100);
 }
+
+namespace
+{
+// A host that plays at 120 BPM in 4/4 and moves on by what was processed.
+class PlayingHost final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying(true);
+        info.setBpm(120.0);
+        info.setTimeSignature(TimeSignature{4, 4});
+        info.setTimeInSamples(position);
+        info.setPpqPosition(static_cast<double>(position) * 2.0 / 48000.0);
+        return info;
+    }
+
+    juce::int64 position = 0;
+};
+} // namespace
+
+TEST(ReverseView, FollowsTheRealEnginesPeriodsFromItsFirstLoop)
+{
+    // Reverse from a fresh start: the engine records a whole window before its first loop plays. The view's
+    // first block comes with that loop, and the next ones with each period after it.
+    GuiTest::ScopedTestClock clock;
+    GuiTest::PanelFixture fixture(900, 660);
+    auto& processor = fixture.processor();
+    fixture.setParameter(ParameterIDs::mode, 1.0f);
+    fixture.setParameter(ParameterIDs::sync, 1.0f);
+    fixture.setParameter(ParameterIDs::timeDivision, 9.0f); // 1/4: 0.5 s, ten ticks
+
+    PlayingHost host;
+    processor.setPlayHead(&host);
+    processor.prepareToPlay(48000.0, 480);
+    juce::AudioBuffer<float> buffer(2, 480);
+    juce::MidiBuffer midi;
+    const auto& view = fixture.panel().reverseView;
+
+    int firstLoopTick = -1, firstBlockTick = -1, secondBlockTick = -1;
+
+    for (int tick = 0; tick < 60 && secondBlockTick < 0; ++tick)
+    {
+        for (int block = 0; block < 5; ++block) // 50 ms of audio per tick
+        {
+            for (int i = 0; i < 480; ++i)
+                for (int channel = 0; channel < 2; ++channel)
+                    buffer.setSample(channel, i, 0.5f * std::sin(0.01f * static_cast<float>(host.position + i)));
+            processor.processBlock(buffer, midi);
+            host.position += 480;
+        }
+
+        fixture.tick();
+
+        if (firstLoopTick < 0 && processor.displayState.getPlayheadPosition() > 0.0f)
+            firstLoopTick = tick;
+        if (firstBlockTick < 0 && view.activeCount() == 1)
+            firstBlockTick = tick;
+        if (secondBlockTick < 0 && view.activeCount() == 2)
+            secondBlockTick = tick;
+    }
+
+    processor.setPlayHead(nullptr);
+    ASSERT_GE(firstLoopTick, 9) << "the engine records one window first";
+    EXPECT_EQ(firstBlockTick, firstLoopTick);
+    EXPECT_NEAR(secondBlockTick - firstBlockTick, 10, 1);
+}
