@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct Settings
     int frames = 120; // timed frames per row and size
     int warmupFrames = 10;
     bool cached = true;
+    // The processor time of the painting thread: on a shared machine, wall time also counts the spells in
+    // which other programs ran. --wall reports wall time instead.
+    bool cpuTime = true;
     juce::String only; // --only TEXT: just the rows whose name contains TEXT
     std::vector<juce::Point<int>> sizes{{900, 660}, {1500, 1110}, {1800, 1320}};
 };
@@ -96,6 +100,38 @@ std::vector<Row> rows()
                          fixture.processor().displayState.setPlayheadPosition(0.6f);
                          fixture.tick(10);
                      }});
+    // The Stutter, Repeat and Warp views at their busiest. Triggered play with Engage held captures at once, so a
+    // block of cells is on screen from the first frame and slides left as the frames tick.
+    const auto sliceRow = [busy](GuiTest::PanelFixture& fixture, int mode, bool sync, float window, float slice)
+    {
+        busy(fixture, mode);
+        fixture.setParameter("sync", sync ? 1.0f : 0.0f);
+        fixture.setParameter("loopSync", sync ? 1.0f : 0.0f);
+        fixture.setParameter(sync ? "timeDivision" : "freeTimeMs", window);
+        fixture.setParameter(sync ? "stutterRateDivision" : "loopFreeTimeMs", slice);
+        fixture.setParameter("triggerMode", 1.0f);
+        fixture.setParameter("trigger", 1.0f);
+        fixture.tick(2);
+    };
+    table.push_back({"Stutter, 1600 cells (16 s window, 10 ms slice)",
+                     [sliceRow](GuiTest::PanelFixture& fixture) { sliceRow(fixture, 3, false, 16000.0f, 10.0f); }});
+    table.push_back({"Repeat, 1600 cells (16 s window, 10 ms slice)",
+                     [sliceRow](GuiTest::PanelFixture& fixture) { sliceRow(fixture, 4, false, 16000.0f, 10.0f); }});
+    table.push_back({"Stutter, 256 cells (4 bars, 1/64)",
+                     [sliceRow](GuiTest::PanelFixture& fixture) { sliceRow(fixture, 3, true, 14.0f, 0.0f); }});
+    table.push_back({"Repeat, 64 waved cells (1 bar, 1/64)",
+                     [sliceRow](GuiTest::PanelFixture& fixture) { sliceRow(fixture, 4, true, 12.0f, 0.0f); }});
+    table.push_back({"Warp, drifting with a long reserve", [busy](GuiTest::PanelFixture& fixture)
+                     {
+                         busy(fixture, 5);
+                         auto& display = fixture.processor().displayState;
+                         display.setWarpReserveMs(1500.0f);
+                         for (int i = 0; i < 128; ++i)
+                         {
+                             display.setWarpSpeed(1.0f + 0.4f * std::sin(static_cast<float>(i) * 0.2f));
+                             fixture.tick();
+                         }
+                     }});
     return table;
 }
 
@@ -111,7 +147,8 @@ Timing measure(const Row& row, juce::Point<int> size, const Settings& settings)
     row.setUp(fixture);
     fixture.tick(2);
 
-    juce::Image frame(juce::Image::ARGB, size.x, size.y, true, juce::SoftwareImageType());
+    // An opaque window's peer paints into an image without alpha (on Linux and Windows alike).
+    juce::Image frame(juce::Image::RGB, size.x, size.y, true, juce::SoftwareImageType());
     std::vector<double> times;
     times.reserve(static_cast<size_t>(settings.frames));
 
@@ -119,13 +156,15 @@ Timing measure(const Row& row, juce::Point<int> size, const Settings& settings)
     {
         fixture.tick(); // untimed: the refresh and the animations' step
         const auto start = Clock::now();
+        const auto cpuStart = std::clock();
         {
             juce::Graphics g(frame);
             fixture.panel().paintEntireComponent(g, true);
         }
-        const auto elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const auto cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        const auto wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (i >= settings.warmupFrames)
-            times.push_back(elapsed);
+            times.push_back(settings.cpuTime ? cpuMs : wallMs);
     }
 
     std::sort(times.begin(), times.end());
@@ -134,8 +173,9 @@ Timing measure(const Row& row, juce::Point<int> size, const Settings& settings)
 
 int run(const Settings& settings)
 {
-    std::printf("#### ms per full-panel frame (%s static layer; median / worst of %d frames)\n\n",
-                settings.cached ? "cached" : "uncached", settings.frames);
+    std::printf("#### ms per full-panel frame (%s static layer; %s, median / worst of %d frames)\n\n",
+                settings.cached ? "cached" : "uncached", settings.cpuTime ? "processor time" : "wall time",
+                settings.frames);
     std::printf("| mode, power |");
     for (const auto& size : settings.sizes)
         std::printf(" %dx%d |", size.x, size.y);
@@ -177,13 +217,16 @@ int main(int argc, char** argv)
         }
         else if (arg == "--uncached")
             settings.cached = false;
+        else if (arg == "--wall")
+            settings.cpuTime = false;
         else if (arg == "--frames" && i + 1 < argc)
             settings.frames = juce::jmax(1, juce::String(argv[++i]).getIntValue());
         else if (arg == "--only" && i + 1 < argc)
             settings.only = argv[++i];
         else
         {
-            std::fprintf(stderr, "usage: HalvorinePaintBench [--smoke] [--uncached] [--frames N] [--only TEXT]\n");
+            std::fprintf(stderr,
+                         "usage: HalvorinePaintBench [--smoke] [--uncached] [--wall] [--frames N] [--only TEXT]\n");
             return 2;
         }
     }

@@ -1,13 +1,22 @@
 #pragma once
 
+#include "SliceCore.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class HalvorineGUI;
 
-// The Repeat mode's picture: its own animation state, an advance step run on every panel tick and a painter.
+// The Repeat mode's picture: like the Stutter view, but the engine loops the first slice of each window, so
+// that is the slice captured, marked at the window's start and repeated in the output blocks.
 class RepeatView
 {
 public:
     void advance(HalvorineGUI& panel, double nowMs);
     void paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel);
+
+    SliceCore& core() noexcept { return history; }
+    const SliceCore& core() const noexcept { return history; }
+
+private:
+    SliceCore history{SliceStyle::repeat};
 };

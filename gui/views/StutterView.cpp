@@ -4,10 +4,10 @@
 
 void StutterView::advance(HalvorineGUI& panel, double nowMs)
 {
-    juce::ignoreUnused(panel, nowMs);
+    history.advance(SliceCore::readTickInputs(panel), nowMs, panel.getDisplayState());
 }
 
 void StutterView::paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel)
 {
-    juce::ignoreUnused(g, area, panel);
+    history.paint(g, area, SliceCore::readPaintInputs(panel));
 }

@@ -1,13 +1,22 @@
 #pragma once
 
+#include "SliceCore.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class HalvorineGUI;
 
-// The Stutter mode's picture: its own animation state, an advance step run on every panel tick and a painter.
+// The Stutter mode's picture: the live input with the capture window and the newest slice above, and below
+// the output timeline, one block per window filled with copies of the slice captured at its start.
 class StutterView
 {
 public:
     void advance(HalvorineGUI& panel, double nowMs);
     void paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel);
+
+    SliceCore& core() noexcept { return history; }
+    const SliceCore& core() const noexcept { return history; }
+
+private:
+    SliceCore history{SliceStyle::stutter};
 };

@@ -1,13 +1,138 @@
 #include "WarpView.h"
 
 #include "HalvorineGUI.h"
+#include "PanelMaths.h"
+#include "ViewInputs.h"
+#include "ViewSections.h"
+
+namespace
+{
+juce::Colour rgbAt(juce::uint32 rgb, float alpha)
+{
+    return juce::Colour(0xff000000u | rgb).withAlpha(alpha);
+}
+} // namespace
 
 void WarpView::advance(HalvorineGUI& panel, double nowMs)
 {
-    juce::ignoreUnused(panel, nowMs);
+    juce::ignoreUnused(nowMs); // one entry per tick, whatever the time between ticks
+    advanceHistory(viewModeIndex(panel.getProcessor()), panel.getDisplayState().getWarpSpeed());
+}
+
+void WarpView::advanceHistory(int mode, float warpSpeed) noexcept
+{
+    WarpMaths::advanceSpeedHistory(warpSpeedHistory, warpHistoryMode, mode, warpSpeed);
 }
 
 void WarpView::paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel)
 {
-    juce::ignoreUnused(g, area, panel);
+    PaintInputs in;
+    in.scale = panel.scaled(1.0f);
+    in.powered = panel.isPowerOn();
+    in.display = &panel.getDisplayState();
+    in.warpSpeed = panel.getDisplayState().getWarpSpeed();
+    in.warpReserveMs = panel.getDisplayState().getWarpReserveMs();
+    paint(g, area, in);
+}
+
+void WarpView::paint(juce::Graphics& g, juce::Rectangle<float> area, const PaintInputs& in) const
+{
+    const auto s = in.scale;
+    const auto sections = twoSectionLayout(area, s);
+
+    PanelMaths::drawLabelValue(g, sections.header1, "LIVE TAPE", WarpMaths::reserveText(in.warpReserveMs), s,
+                               in.powered);
+    PanelMaths::drawLabelValue(g, sections.header2, "SPEED DRIFT", WarpMaths::speedText(in.warpSpeed), s, in.powered);
+    paintTape(g, sections.sectionA, in);
+    paintSpeedGraph(g, sections.sectionB, in);
+}
+
+void WarpView::paintTape(juce::Graphics& g, juce::Rectangle<float> a, const PaintInputs& in) const
+{
+    const auto s = in.scale;
+    const auto dim = in.powered ? 1.0f : 0.3f;
+    const auto q = a.reduced(3.0f * s, 5.0f * s);
+
+    PanelMaths::drawGrid(g, q, 8, 0.12f, s);
+
+    if (in.display != nullptr)
+        PanelMaths::drawScopeWave(g, q, rgbAt(0xeff5f7, in.powered ? 0.52f : 0.18f), 1.35f, s, *in.display);
+
+    const auto writeX = q.getRight() - 4.0f * s;
+    const auto readX = WarpMaths::readHeadX(writeX, q.getX(), q.getWidth(), in.warpReserveMs, s);
+    const auto midY = q.getY() + q.getHeight() / 2.0f;
+
+    if (readX < writeX)
+    {
+        g.setGradientFill(juce::ColourGradient(rgbAt(0x3acdeb, in.powered ? 0.045f : 0.015f), readX, midY,
+                                               rgbAt(0x68f1db, in.powered ? 0.13f : 0.035f), writeX, midY, false));
+        g.fillRect(juce::Rectangle<float>(readX, q.getY(), writeX - readX, q.getHeight()));
+    }
+
+    g.setColour(rgbAt(0x3acdeb, 0.92f * dim));
+    g.drawLine(readX, q.getY() - s, readX, q.getBottom() + s, 1.35f * s);
+    g.setColour(rgbAt(0xe1fffa, 0.94f * dim));
+    g.drawLine(writeX, q.getY() - s, writeX, q.getBottom() + s, 1.45f * s);
+
+    g.setFont(HalvorineGUI::makeUiFont(6.7f * s, true));
+    g.setColour(rgbAt(0x3acdeb, 0.78f * dim));
+    g.drawText("READ", WarpMaths::roundedRect(readX - 19.0f * s, q.getY() + 2.0f * s, 38.0f * s, 10.0f * s),
+               juce::Justification::centred, false);
+    g.setColour(rgbAt(0xe1fffa, 0.82f * dim));
+    g.drawText("WRITE", WarpMaths::roundedRect(writeX - 21.0f * s, q.getY() + 2.0f * s, 42.0f * s, 10.0f * s),
+               juce::Justification::centred, false);
+}
+
+void WarpView::paintSpeedGraph(juce::Graphics& g, juce::Rectangle<float> b, const PaintInputs& in) const
+{
+    const auto s = in.scale;
+    const auto dim = in.powered ? 1.0f : 0.3f;
+    const auto p = b.reduced(10.0f * s, 8.0f * s);
+    const auto midY = p.getY() + p.getHeight() / 2.0f;
+
+    g.setColour(juce::Colour(0x245b6b76));
+
+    for (int i = 0; i <= 4; ++i)
+    {
+        const auto x = p.getX() + static_cast<float>(i) * p.getWidth() * 0.25f;
+        g.drawLine(x, p.getY(), x, p.getBottom(), 0.55f * s);
+    }
+
+    g.setColour(rgbAt(0x68f1db, 0.3f * dim));
+    g.drawLine(p.getX(), midY, p.getRight(), midY, 0.9f * s);
+
+    g.setFont(HalvorineGUI::makeUiFont(6.5f * s, true));
+    g.setColour(rgbAt(0x99aab2, 0.6f));
+    const char* scaleTexts[] = {"1.25x", "1.00x", "0.75x"};
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto top = p.getY() + (static_cast<float>(i) - 1.0f) * 0.25f * p.getHeight();
+        g.drawText(scaleTexts[i],
+                   WarpMaths::roundedRect(p.getX() - 35.0f * s, top, std::max(34.0f * s, 0.0f), p.getHeight()),
+                   juce::Justification::centredRight, false);
+    }
+
+    juce::Path path;
+    path.preallocateSpace(3 * WarpMaths::historySize + 3);
+
+    for (int j = 0; j < WarpMaths::historySize; ++j)
+    {
+        const auto x = p.getX() + p.getWidth() * static_cast<float>(j) / 127.0f;
+        const auto y = WarpMaths::speedY(warpSpeedHistory[static_cast<size_t>(j)], p.getY(), p.getHeight());
+
+        if (j == 0)
+            path.startNewSubPath(x, y);
+        else
+            path.lineTo(x, y);
+    }
+
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff3acdeb), p.getX(), midY, juce::Colour(0xff68f1db),
+                                           p.getRight(), midY, false));
+    g.strokePath(path, juce::PathStrokeType(2.1f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    const auto d = 6.5f * s;
+    const auto dotY = WarpMaths::speedY(in.warpSpeed, p.getY(), p.getHeight());
+    g.setColour(rgbAt(0xe1fffa, 0.92f * dim));
+    g.fillEllipse(p.getRight() - d / 2.0f, dotY - d / 2.0f, d, d);
 }

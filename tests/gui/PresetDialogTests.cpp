@@ -518,6 +518,15 @@ TEST_F(PresetDialogTest, InfoBoxClosesItselfAfterThreeSeconds)
     scheduled[1].second();
     pumpMessages();
     EXPECT_EQ(alertText(), "(none)");
+
+    // The editor closes first: the box stays until its time is up, then goes.
+    bar().showInfoBox("Success", "late");
+    closeEditor();
+    ASSERT_EQ(alertText(), "Success. late");
+    scheduled[2].second();
+    pumpMessages();
+    EXPECT_EQ(alertText(), "(none)");
+    openEditor(processor);
 }
 
 TEST_F(PresetDialogTest, DialogsFitTheEditorAndSitOverIt)

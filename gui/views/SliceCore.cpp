@@ -1,0 +1,397 @@
+#include "SliceCore.h"
+
+#include "EngineDisplayState.h"
+#include "PanelMaths.h"
+#include "ViewSections.h"
+
+#include <algorithm>
+#include <cmath>
+
+const SliceStyle SliceStyle::stutter{3,
+                                     false,
+                                     "STUTTER OUTPUT",
+                                     " SLICE",
+                                     "STUTTER SLICE",
+                                     0x31dec7,
+                                     0.055f,
+                                     0.2f,
+                                     false,
+                                     {0x3acdeb, 0.18f, 0.24f, 0.12f},
+                                     {0x68f1db, 0.28f, 0.3f, 0.2f},
+                                     1.05f,
+                                     0x31dec7,
+                                     0.045f,
+                                     0x3acdeb,
+                                     0x68f1db};
+
+const SliceStyle SliceStyle::repeat{4,
+                                    true,
+                                    "REPEAT OUTPUT",
+                                    " LOOP",
+                                    "LOOP LENGTH",
+                                    0x68f1db,
+                                    0.05f,
+                                    0.19f,
+                                    true,
+                                    {0x68f1db, 0.28f, 0.3f, 0.2f},
+                                    {0x3acdeb, 0.18f, 0.24f, 0.12f},
+                                    1.0f,
+                                    0x68f1db,
+                                    0.04f,
+                                    0x68f1db,
+                                    0x3acdeb};
+
+namespace
+{
+juce::Colour rgbAt(juce::uint32 rgb, float alpha)
+{
+    return juce::Colour(0xff000000u | rgb).withAlpha(alpha);
+}
+
+juce::Colour brightRgbAt(juce::uint32 rgb, float brighten, float alpha)
+{
+    return juce::Colour(0xff000000u | rgb).brighter(brighten).withAlpha(alpha);
+}
+
+float easeToward(float value, float target, float factor) noexcept
+{
+    return juce::jlimit(0.0f, 1.0f, value + (target - value) * factor);
+}
+} // namespace
+
+SliceCore::SliceCore(const SliceStyle& styleToUse) noexcept : style(styleToUse) {}
+
+//==============================================================================
+void SliceCore::resetHistory() noexcept
+{
+    for (auto& shot : snapshots)
+    {
+        shot.age = 0.0;
+        shot.flash = 0.0f;
+        shot.active = false;
+    }
+
+    latestValid = false;
+    captureFlash = 0.0f;
+    countdown = 0.0;
+}
+
+void SliceCore::captureSlice(const SliceTickInputs& in, const EngineDisplayState& display, float* out) const noexcept
+{
+    std::array<float, SliceMaths::wavePoints> scope;
+
+    for (int i = 0; i < SliceMaths::wavePoints; ++i)
+        scope[static_cast<size_t>(i)] = display.getScopeSample(i);
+
+    const auto range = style.capturesFirstSliceOfWindow
+                           ? SliceMaths::firstSliceOfWindowRange(in.windowSeconds, in.sliceSeconds, in.spanSeconds)
+                           : SliceMaths::newestSliceRange(in.sliceSeconds, in.spanSeconds);
+    SliceMaths::stretchRange(scope.data(), range, out);
+}
+
+void SliceCore::storeSnapshot(double age) noexcept
+{
+    auto slot = snapshots.begin();
+
+    for (auto it = snapshots.begin(); it != snapshots.end(); ++it)
+    {
+        if (!it->active)
+        {
+            slot = it;
+            break;
+        }
+
+        if (it->age > slot->age)
+            slot = it;
+    }
+
+    slot->wave = latest;
+    slot->flash = 1.0f;
+    slot->active = true;
+    slot->age = std::max(age, 0.0);
+}
+
+void SliceCore::pushSnapshot(const SliceTickInputs& in, const EngineDisplayState& display) noexcept
+{
+    captureSlice(in, display, latest.data());
+    latestValid = true;
+    storeSnapshot(0.0);
+    visibility = 1.0f;
+    captureFlash = 1.0f;
+}
+
+int SliceCore::activeSnapshotCount() const noexcept
+{
+    return static_cast<int>(std::count_if(snapshots.begin(), snapshots.end(), [](auto& s) { return s.active; }));
+}
+
+void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDisplayState& display) noexcept
+{
+    if (lastTickMs <= 0.0)
+    {
+        lastTickMs = nowMs;
+        lastMode = in.mode;
+        return;
+    }
+
+    const auto dt = juce::jlimit(0.0, 0.2, (nowMs - lastTickMs) * 0.001);
+    lastTickMs = nowMs;
+
+    if (in.mode != style.mode)
+    {
+        if (lastMode == style.mode)
+            resetHistory();
+
+        lastMode = in.mode;
+        windowSeconds = 0.0;
+        sliceSeconds = 0.0;
+        running = false;
+        prevTrigger = false;
+        visibility = 0.0f;
+        return;
+    }
+
+    const auto window = std::max(in.windowSeconds, 0.01);
+    const auto slice = std::max(in.sliceSeconds, 0.0005);
+    const auto span = std::max(in.spanSeconds, 0.01);
+
+    if (lastMode != style.mode || windowSeconds <= 0.0 || std::abs(window - windowSeconds) > 0.0005 ||
+        std::abs(slice - sliceSeconds) > 0.0005)
+    {
+        resetHistory();
+        windowSeconds = window;
+        sliceSeconds = slice;
+        visibility = 0.0f;
+        running = false;
+    }
+
+    lastMode = style.mode;
+
+    const auto runs = in.playing && (!in.triggered || in.held);
+    const auto start = runs && !running;
+    const auto press = in.playing && in.triggered && in.held && !prevTrigger;
+    const auto fdt = static_cast<float>(dt);
+
+    captureFlash = std::max(0.0f, captureFlash - fdt / 0.22f);
+
+    for (auto& shot : snapshots)
+        if (shot.active)
+            shot.flash = std::max(0.0f, shot.flash - fdt / 0.3f);
+
+    if (start)
+    {
+        resetHistory();
+        visibility = 0.0f;
+
+        if (in.triggered)
+            pushSnapshot(in, display);
+    }
+    else if (press)
+    {
+        pushSnapshot(in, display);
+    }
+
+    if (!runs)
+    {
+        visibility = easeToward(visibility, 0.0f, juce::jlimit(0.0f, 1.0f, fdt / 0.34f));
+
+        if (visibility <= 0.005f)
+            resetHistory();
+
+        running = false;
+        prevTrigger = in.held;
+        return;
+    }
+
+    for (auto& shot : snapshots)
+    {
+        if (!shot.active)
+            continue;
+
+        shot.age += dt;
+
+        if (shot.age >= span)
+            shot.active = false;
+    }
+
+    countdown += dt;
+    const auto due = std::min(std::floor(countdown / window), static_cast<double>(SliceMaths::maxCapturesPerTick));
+    const auto captures = static_cast<int>(std::max(due, 0.0));
+    countdown -= captures * window;
+
+    for (int i = 0; i < captures; ++i)
+    {
+        if (!in.triggered || !latestValid)
+        {
+            captureSlice(in, display, latest.data());
+            latestValid = true;
+        }
+
+        storeSnapshot((captures - 1 - i) * window + countdown);
+
+        if (!in.triggered && i == captures - 1)
+            captureFlash = 1.0f;
+
+        visibility = 1.0f;
+    }
+
+    const auto anyActive = std::any_of(snapshots.begin(), snapshots.end(), [](auto& s) { return s.active; });
+    visibility = easeToward(visibility, anyActive ? 1.0f : 0.0f, juce::jlimit(0.0f, 1.0f, fdt / 0.08f));
+    running = true;
+    prevTrigger = in.held;
+}
+
+//==============================================================================
+void SliceCore::drawSliceWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
+                              float alpha, float s, float thicknessFactor)
+{
+    if (area.getWidth() < 2.0f * s || area.getHeight() < 2.0f * s)
+        return;
+
+    juce::Path path;
+    path.preallocateSpace(3 * SliceMaths::wavePoints + 3);
+    const auto middle = area.getY() + area.getHeight() * 0.5f;
+
+    for (int i = 0; i < SliceMaths::wavePoints; ++i)
+    {
+        const auto x = area.getX() + static_cast<float>(i) * area.getWidth() / 383.0f;
+        const auto y = middle - area.getHeight() * wave[i] * 0.38f;
+
+        if (i == 0)
+            path.startNewSubPath(x, y);
+        else
+            path.lineTo(x, y);
+    }
+
+    g.setColour(colour.withAlpha(alpha));
+    g.strokePath(
+        path, juce::PathStrokeType(thicknessFactor * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void SliceCore::paint(juce::Graphics& g, juce::Rectangle<float> area, const SlicePaintInputs& in) const
+{
+    const auto s = in.scale;
+    const auto dim = in.powered ? 1.0f : 0.32f;
+    const auto sections = twoSectionLayout(area, s);
+
+    PanelMaths::drawLabelValue(g, sections.header1, "CAPTURE WINDOW", in.windowText, s, in.powered);
+    PanelMaths::drawLabelValue(
+        g, sections.header2, style.outputLabel,
+        SliceMaths::outputHeaderText(in.divisionBoxText, style.sliceSuffix, style.emptySliceText), s, in.powered);
+
+    paintCaptureSection(g, sections.sectionA, in, s, dim);
+    paintOutputSection(g, sections.sectionB, in, s, dim);
+}
+
+void SliceCore::paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a, const SlicePaintInputs& in, float s,
+                                    float dim) const
+{
+    const auto divisions = std::max(4, 4 * in.spanBars);
+    const auto fw = static_cast<float>(SliceMaths::spanFraction(std::max(in.windowSeconds, 0.01), in.spanSeconds));
+    const auto fs = static_cast<float>(SliceMaths::spanFraction(in.sliceSeconds, in.spanSeconds));
+    const auto f = juce::jlimit(0.0f, 1.0f, captureFlash);
+
+    PanelMaths::drawGrid(g, a, divisions, 0.15f, s);
+    const auto q = a.reduced(3.0f * s, 5.0f * s);
+
+    if (in.display != nullptr)
+        PanelMaths::drawScopeWave(g, q, rgbAt(0xeff5f7, in.powered ? 0.48f : 0.17f), 1.25f, s, *in.display);
+
+    const auto windowWidth = std::max(q.getWidth() * fw, s);
+    const juce::Rectangle<float> windowBox(q.getRight() - windowWidth, q.getY(), windowWidth, q.getHeight());
+    g.setColour(rgbAt(style.windowRgb, style.windowFillAlpha * dim));
+    g.fillRoundedRectangle(windowBox, 4.0f * s);
+    g.setColour(rgbAt(style.windowRgb, style.windowOutlineAlpha * dim));
+    g.drawRoundedRectangle(windowBox, 4.0f * s, 0.7f * s);
+
+    const auto sliceWidth = std::max(q.getWidth() * fs, 2.0f * s);
+    const auto sliceX = style.sliceAtWindowStart ? windowBox.getX() : q.getRight() - sliceWidth;
+    const juce::Rectangle<float> sliceBox(sliceX, q.getY(), sliceWidth, q.getHeight());
+
+    const auto endColour = [&](const SliceStyle::GradientEnd& end)
+    { return brightRgbAt(end.rgb, end.brightenPerFlash * f, (end.alphaPerFlash * f + end.alphaBase) * dim); };
+
+    g.setGradientFill(juce::ColourGradient(endColour(style.sliceLeft), sliceBox.getX(), sliceBox.getCentreY(),
+                                           endColour(style.sliceRight), sliceBox.getRight(), sliceBox.getCentreY(),
+                                           false));
+    g.fillRoundedRectangle(sliceBox, 4.0f * s);
+    g.setColour(brightRgbAt(0x68f1db, 0.3f * f, (0.26f * f + 0.72f) * dim));
+    g.drawRoundedRectangle(sliceBox, 4.0f * s, (0.7f * f + 1.0f) * s);
+
+    if (latestValid && f > 0.001f)
+        drawSliceWave(g, latest.data(), sliceBox.reduced(2.5f * s, 3.0f * s), brightRgbAt(0xe1fffa, 0.1f * f, 1.0f),
+                      f * dim, s, style.waveThickness);
+}
+
+void SliceCore::paintOutputSection(juce::Graphics& g, juce::Rectangle<float> b, const SlicePaintInputs& in, float s,
+                                   float dim) const
+{
+    const auto bp = b.reduced(3.0f * s, 5.0f * s);
+    PanelMaths::drawGrid(g, bp, std::max(4, 4 * in.spanBars), 0.1f, s);
+
+    if (activeSnapshotCount() == 0 || visibility <= 0.001f)
+        return;
+
+    const auto k = visibility * dim;
+    const auto fw = static_cast<float>(SliceMaths::spanFraction(std::max(in.windowSeconds, 0.01), in.spanSeconds));
+    const auto fs = static_cast<float>(SliceMaths::spanFraction(in.sliceSeconds, in.spanSeconds));
+    const auto bw = std::max(bp.getWidth() * fw, 0.1f);
+    const auto sw = std::max(bp.getWidth() * fs, 0.1f);
+    const auto count = SliceMaths::slicesPerWindow(in.windowSeconds, in.sliceSeconds);
+
+    juce::Graphics::ScopedSaveState saved(g);
+    g.reduceClipRegion(bp.toNearestInt());
+
+    for (const auto& shot : snapshots)
+    {
+        if (!shot.active)
+            continue;
+
+        const auto a = SliceMaths::ageFraction(shot.age, in.spanSeconds);
+        const auto bx = SliceMaths::blockLeft(bp.getX(), bp.getWidth(), bw, a);
+
+        if (!(bx + bw > bp.getX() && bx < bp.getRight()))
+            continue;
+
+        const auto n = std::pow(std::max(1.0f - a, 0.0f), 0.72f) * k;
+        const auto o = juce::jlimit(0.0f, 1.0f, shot.flash);
+
+        g.setColour(rgbAt(style.blockRgb, style.blockAlpha * n));
+        g.fillRoundedRectangle({bx, bp.getY(), bw, bp.getHeight()}, 4.0f * s);
+        paintCells(g, shot, bx, bw, sw, count, bp, s, n, o);
+    }
+
+    const auto x = bp.getRight() - bw;
+    g.setColour(rgbAt(0xe1fffa, 0.88f * k));
+    g.drawLine(x, bp.getY() - s, x, bp.getBottom() + s, 1.3f * s);
+}
+
+void SliceCore::paintCells(juce::Graphics& g, const SliceSnapshot& shot, float bx, float bw, float sw, int count,
+                           juce::Rectangle<float> bp, float s, float n, float o) const
+{
+    const auto leftColour = brightRgbAt(style.cellLeftRgb, 0.16f * o, (0.2f * o + 0.2f) * n);
+    const auto rightColour = brightRgbAt(0x31dec7, 0.12f * o, (0.16f * o + 0.12f) * n);
+    const auto outlineColour = brightRgbAt(style.cellOutlineRgb, 0.22f * o, (0.3f * o + 0.56f) * n);
+    const auto outlineThickness = (0.45f * o + 0.8f) * s;
+    const auto waveColour = brightRgbAt(0xe1fffa, 0.1f * o, 1.0f);
+    const auto waveAlpha = (0.18f * o + 0.78f) * n;
+
+    for (int i = 0; i < count; ++i)
+    {
+        SliceMaths::CellSpan span;
+
+        if (!SliceMaths::cellSpan(bx, bw, sw, i, span))
+            break;
+
+        const auto cell = SliceMaths::cellBounds(span, bp.getY(), bp.getHeight(), s);
+        g.setGradientFill(juce::ColourGradient(leftColour, cell.getX(), cell.getCentreY(), rightColour, cell.getRight(),
+                                               cell.getCentreY(), false));
+        g.fillRoundedRectangle(cell, 3.0f * s);
+        g.setColour(outlineColour);
+        g.drawRoundedRectangle(cell, 3.0f * s, outlineThickness);
+
+        if (cell.getWidth() >= 5.0f * s)
+            drawSliceWave(g, shot.wave.data(), cell.reduced(2.2f * s, 3.5f * s), waveColour, waveAlpha, s,
+                          style.waveThickness);
+    }
+}

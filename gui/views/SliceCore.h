@@ -1,0 +1,143 @@
+#pragma once
+
+#include "SliceMaths.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+
+class EngineDisplayState;
+class HalvorineGUI;
+
+// One captured slice of the input scope in a view's output history.
+struct SliceSnapshot
+{
+    std::array<float, SliceMaths::wavePoints> wave{}; // oldest value first, each in -1 ... 1
+    double age = 0.0;                                 // seconds since the capture, grows only while running
+    float flash = 0.0f;                               // 1 at capture, fades over 0.3 s
+    bool active = false;
+};
+
+// What one tick of a slice view reads from the panel, the parameters and the display state.
+struct SliceTickInputs
+{
+    int mode = -1;
+    double windowSeconds = 0.01; // at least 0.01
+    double sliceSeconds = 0.0005;
+    double spanSeconds = 0.01;
+    bool playing = false;   // host transport
+    bool triggered = false; // Triggered play mode
+    bool held = false;      // Engage held
+};
+
+// What a slice view's painter needs besides its own state.
+struct SlicePaintInputs
+{
+    float scale = 1.0f;
+    bool powered = true;
+    const EngineDisplayState* display = nullptr;
+    juce::String windowText;      // the capture window as the time pill shows it
+    juce::String divisionBoxText; // the slice division box's current text
+    int spanBars = 1;
+    double windowSeconds = 0.01;
+    double sliceSeconds = 0.0005;
+    double spanSeconds = 0.01;
+};
+
+// How the Stutter and Repeat pictures differ.
+struct SliceStyle
+{
+    struct GradientEnd
+    {
+        juce::uint32 rgb;
+        float brightenPerFlash;
+        float alphaPerFlash;
+        float alphaBase;
+    };
+
+    int mode;
+    bool capturesFirstSliceOfWindow; // Repeat: the oldest slice of the newest window; Stutter: the newest slice
+    const char* outputLabel;
+    const char* sliceSuffix;
+    const char* emptySliceText;
+    juce::uint32 windowRgb;
+    float windowFillAlpha, windowOutlineAlpha;
+    bool sliceAtWindowStart;
+    GradientEnd sliceLeft, sliceRight;
+    float waveThickness;
+    juce::uint32 blockRgb;
+    float blockAlpha;
+    juce::uint32 cellLeftRgb, cellOutlineRgb;
+
+    static const SliceStyle stutter;
+    static const SliceStyle repeat;
+};
+
+// The history and animation of one slice view (Stutter or Repeat) and its painter. Message thread only; all
+// storage is fixed-size and a tick allocates nothing.
+class SliceCore
+{
+public:
+    explicit SliceCore(const SliceStyle& style) noexcept;
+
+    //==============================================================================
+    // The slice timing as the panel sees it (4/4 bars).
+    static double getSliceSeconds(const HalvorineGUI& panel);
+    static int getViewSpanBars(const HalvorineGUI& panel);
+    static double getViewSpanSeconds(const HalvorineGUI& panel);
+    static SliceTickInputs readTickInputs(const HalvorineGUI& panel);
+    static SlicePaintInputs readPaintInputs(const HalvorineGUI& panel);
+
+    //==============================================================================
+    // One timer tick at nowMs (the panel's clock).
+    void advance(const SliceTickInputs& in, double nowMs, const EngineDisplayState& display) noexcept;
+    void resetHistory() noexcept;
+    // The slice this view loops, stretched over 384 points.
+    void captureSlice(const SliceTickInputs& in, const EngineDisplayState& display, float* out) const noexcept;
+    // An immediate capture stored as a new snapshot, with the capture flash.
+    void pushSnapshot(const SliceTickInputs& in, const EngineDisplayState& display) noexcept;
+    // Stores the latest capture in the first free slot, else over the oldest snapshot.
+    void storeSnapshot(double age) noexcept;
+
+    //==============================================================================
+    void paint(juce::Graphics& g, juce::Rectangle<float> area, const SlicePaintInputs& in) const;
+    // Thin slice cells are drawn a pixel column at a time; the exact drawing stays for comparison.
+    void setDrawsEveryCell(bool shouldDrawEveryCell) noexcept { drawsEveryCell = shouldDrawEveryCell; }
+
+    //==============================================================================
+    const SliceSnapshot& snapshot(int index) const noexcept { return snapshots[static_cast<size_t>(index)]; }
+    int activeSnapshotCount() const noexcept;
+    const float* latestWave() const noexcept { return latest.data(); }
+    bool isLatestValid() const noexcept { return latestValid; }
+    float getCaptureFlash() const noexcept { return captureFlash; }
+    float getVisibility() const noexcept { return visibility; }
+    bool isRunning() const noexcept { return running; }
+    double getCountdown() const noexcept { return countdown; }
+
+    // Strokes a 384-point wave across an area (nothing in an area narrower or lower than 2 s).
+    static void drawSliceWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
+                              float alpha, float s, float thicknessFactor);
+
+private:
+    void paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a, const SlicePaintInputs& in, float s,
+                             float dim) const;
+    void paintOutputSection(juce::Graphics& g, juce::Rectangle<float> b, const SlicePaintInputs& in, float s,
+                            float dim) const;
+    void paintCells(juce::Graphics& g, const SliceSnapshot& shot, float bx, float bw, float sw, int count,
+                    juce::Rectangle<float> bp, float s, float n, float o) const;
+
+    const SliceStyle& style;
+    std::array<SliceSnapshot, SliceMaths::historySize> snapshots{};
+    std::array<float, SliceMaths::wavePoints> latest{};
+    bool latestValid = false;
+    double lastTickMs = 0.0;
+    double countdown = 0.0;
+    double windowSeconds = 0.0;
+    double sliceSeconds = 0.0;
+    int lastMode = -1;
+    float captureFlash = 0.0f;
+    float visibility = 0.0f;
+    bool running = false;
+    bool prevTrigger = false;
+    bool drawsEveryCell = false;
+};
