@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct Settings
     int frames = 120; // timed frames per row and size
     int warmupFrames = 10;
     bool cached = true;
+    // The processor time of the painting thread: on a shared machine, wall time also counts the spells in
+    // which other programs ran. --wall reports wall time instead.
+    bool cpuTime = true;
     juce::String only; // --only TEXT: just the rows whose name contains TEXT
     std::vector<juce::Point<int>> sizes{{900, 660}, {1500, 1110}, {1800, 1320}};
 };
@@ -143,7 +147,8 @@ Timing measure(const Row& row, juce::Point<int> size, const Settings& settings)
     row.setUp(fixture);
     fixture.tick(2);
 
-    juce::Image frame(juce::Image::ARGB, size.x, size.y, true, juce::SoftwareImageType());
+    // An opaque window's peer paints into an image without alpha (on Linux and Windows alike).
+    juce::Image frame(juce::Image::RGB, size.x, size.y, true, juce::SoftwareImageType());
     std::vector<double> times;
     times.reserve(static_cast<size_t>(settings.frames));
 
@@ -151,13 +156,15 @@ Timing measure(const Row& row, juce::Point<int> size, const Settings& settings)
     {
         fixture.tick(); // untimed: the refresh and the animations' step
         const auto start = Clock::now();
+        const auto cpuStart = std::clock();
         {
             juce::Graphics g(frame);
             fixture.panel().paintEntireComponent(g, true);
         }
-        const auto elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const auto cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        const auto wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (i >= settings.warmupFrames)
-            times.push_back(elapsed);
+            times.push_back(settings.cpuTime ? cpuMs : wallMs);
     }
 
     std::sort(times.begin(), times.end());
@@ -166,8 +173,9 @@ Timing measure(const Row& row, juce::Point<int> size, const Settings& settings)
 
 int run(const Settings& settings)
 {
-    std::printf("#### ms per full-panel frame (%s static layer; median / worst of %d frames)\n\n",
-                settings.cached ? "cached" : "uncached", settings.frames);
+    std::printf("#### ms per full-panel frame (%s static layer; %s, median / worst of %d frames)\n\n",
+                settings.cached ? "cached" : "uncached", settings.cpuTime ? "processor time" : "wall time",
+                settings.frames);
     std::printf("| mode, power |");
     for (const auto& size : settings.sizes)
         std::printf(" %dx%d |", size.x, size.y);
@@ -209,13 +217,16 @@ int main(int argc, char** argv)
         }
         else if (arg == "--uncached")
             settings.cached = false;
+        else if (arg == "--wall")
+            settings.cpuTime = false;
         else if (arg == "--frames" && i + 1 < argc)
             settings.frames = juce::jmax(1, juce::String(argv[++i]).getIntValue());
         else if (arg == "--only" && i + 1 < argc)
             settings.only = argv[++i];
         else
         {
-            std::fprintf(stderr, "usage: HalvorinePaintBench [--smoke] [--uncached] [--frames N] [--only TEXT]\n");
+            std::fprintf(stderr,
+                         "usage: HalvorinePaintBench [--smoke] [--uncached] [--wall] [--frames N] [--only TEXT]\n");
             return 2;
         }
     }

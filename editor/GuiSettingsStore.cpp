@@ -1,5 +1,7 @@
 #include "GuiSettingsStore.h"
 
+#include "StateXmlLoader.h"
+
 namespace
 {
 const juce::StringArray guiScaleValues{"50", "75", "100", "125", "150"};
@@ -50,8 +52,17 @@ bool GuiSettingsStore::ensureLoaded()
         // Settings files are tiny; anything large is not ours and reads as the defaults.
         constexpr juce::int64 maxSettingsFileBytes = 64 * 1024;
 
-        if (settingsFile.existsAsFile() && settingsFile.getSize() <= maxSettingsFileBytes)
-            values = parseSettingsText(settingsFile.loadFileAsString());
+        juce::MemoryBlock content;
+
+        if (settingsFile.existsAsFile() && settingsFile.getSize() <= maxSettingsFileBytes &&
+            settingsFile.loadFileAsData(content) && content.getSize() <= (size_t)maxSettingsFileBytes)
+        {
+            // The framework's text decoder reads one byte past text that ends right after a byte-order
+            // mark: a zero byte behind the content stops it.
+            const auto numBytes = (int)content.getSize();
+            content.append("", 1);
+            values = parseSettingsText(juce::String::createStringFromData(content.getData(), numBytes));
+        }
     }
 
     return true;
@@ -141,13 +152,20 @@ juce::String GuiSettingsStore::normaliseGuiScaleValue(const juce::String& text)
 juce::StringPairArray GuiSettingsStore::parseSettingsText(const juce::String& xmlText)
 {
     juce::StringPairArray result(false);
-    const auto xml = juce::parseXMLIfTagMatches(xmlText, "PROPERTIES");
 
-    if (xml == nullptr)
+    // The file is outside input: it goes through the same guard as a preset file, since the framework's
+    // parser can hang on some malformed text, and the tag is compared exactly (the framework's own test
+    // ignores case and asserts when only the case differs).
+    const auto xml = StateXmlLoader::parseText(xmlText);
+
+    if (xml == nullptr || xml->getTagName() != "PROPERTIES")
         return result;
 
-    for (auto* e : xml->getChildWithTagNameIterator("VALUE"))
+    for (auto* e : xml->getChildIterator())
     {
+        if (e->getTagName() != "VALUE")
+            continue;
+
         const auto name = e->getStringAttribute("name");
 
         if (name.isNotEmpty())

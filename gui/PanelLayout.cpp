@@ -6,12 +6,10 @@ namespace PanelLayout
 {
 float scaleFor(float width, float height) noexcept
 {
-    const auto s = juce::jmin(height / designHeight, width / designWidth);
-
-    if (!std::isfinite(s))
+    if (!std::isfinite(width) || !std::isfinite(height))
         return 0.5f;
 
-    return juce::jlimit(0.5f, 2.0f, s);
+    return juce::jlimit(0.5f, 2.0f, juce::jmin(height / designHeight, width / designWidth));
 }
 
 juce::Rectangle<int> toChildBounds(Rect r) noexcept

@@ -28,7 +28,8 @@ fuzz_summary() # build folder: each fuzzer's executions and the coverage it reac
     awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
          /cov: [0-9]+ ft: [0-9]+/ { match($0, /cov: [0-9]+ ft: [0-9]+/); coverage[name] = substr($0, RSTART, RLENGTH) }
          /stat::number_of_executed_units:/ { runs[name] = $2 }
-         END { for (n in runs) printf "  %s: %s executions, %s\n", n, runs[n], coverage[n] }' "$log"
+         /stat::average_exec_per_sec:/ { rate[name] = $2 }
+         END { for (n in runs) printf "  %s: %s executions (%s a second), %s\n", n, runs[n], rate[n], coverage[n] }' "$log"
 }
 
 echo "== Test build"

@@ -91,7 +91,8 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> ScriptedPlayHead::getPosition(
         if (state.hasBarStart && state.numerator > 0 && state.denominator > 0)
         {
             const auto quartersPerBar = 4.0 * state.numerator / state.denominator;
-            info.setPpqPositionOfLastBarStart(std::floor(state.ppqPosition / quartersPerBar) * quartersPerBar);
+            const auto bar = std::floor(state.ppqPosition / quartersPerBar) + (state.barStartAhead ? 1.0 : 0.0);
+            info.setPpqPositionOfLastBarStart(bar * quartersPerBar);
         }
     }
 

@@ -26,6 +26,7 @@ public:
         juce::int64 samplePosition = 0;
         bool playing = true;
         bool looping = false;
+        bool barStartAhead = false; // reports the next bar's start, as Ardour 7 does
     };
 
     ScriptedPlayHead() = default;

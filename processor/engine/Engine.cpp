@@ -74,7 +74,8 @@ void Engine::prepare(double sampleRate, int largestBlockSize, const EngineParame
 
     displayState.prepare(engineSampleRate);
 
-    prevTransportPlaying = prevTrigger = false;
+    prevTransportPlaying = prevTrigger = prevTransportStarted = false;
+    gridTrackValid = false;
     prevBpm = 120.0;
     prevTimeValid = false;
     prevTimeInSamples = 0;
@@ -120,6 +121,7 @@ void Engine::resetEngine(int length, const TransportSnapshot& snapshot, bool syn
     clearTapeAndWarp();
 
     passRestartedBare = false;
+    loopOffGrid = false;
     effectLength = length;
     effectLengthExact = exactEffectLength(snapshot, length);
     pendingEffectLengthExact = 0.0;
@@ -176,7 +178,10 @@ void Engine::planPeriod(double startCarry) noexcept
         return;
     }
 
-    periodAdjust = std::clamp(static_cast<int>(std::round(idealEnd - base)), -1, 1);
+    // Halves always round up: rounding them away from zero would swing a carry of exactly half a sample
+    // between +0.5 and -0.5, so the periods would alternate one sample long and one short, and a loop
+    // would end two samples before the capture that follows it.
+    periodAdjust = std::clamp(static_cast<int>(std::floor(idealEnd - base + 0.5)), -1, 1);
     periodCarry = idealEnd - (base + periodAdjust);
 }
 
@@ -209,6 +214,7 @@ bool Engine::startLoopFromHistory(int length, int phaseOffset, bool sync) noexce
             copyHistoryToPlayBuffer(first, d);
             loopLength = d;
             loopReady = true;
+            loopOffGrid = false;
             readPosition = f;
             stepCounter = f;
             displayState.setPlayheadPosition(static_cast<float>(f) / static_cast<float>(d));
@@ -224,6 +230,8 @@ bool Engine::startLoopFromHistory(int length, int phaseOffset, bool sync) noexce
     copyHistoryToPlayBuffer(historyWriteCount - n, n);
     loopLength = n;
     loopReady = true;
+    // Its passes end wherever the history ran out, not on the period edges.
+    loopOffGrid = true;
     readPosition = 0.0;
     stepCounter = 0;
     displayState.setPlayheadPosition(0.0f);
@@ -272,6 +280,7 @@ void Engine::swapCaptureBuffers() noexcept
     loopLength = pendingLoopLength;
     loopReady = loopLength > 8;
     pendingReady = false;
+    loopOffGrid = false;
 
     if (wasReady && loopLength > 8)
         startCrossfade(0.0006, 0.01, rawSmoothCurve(), lastWetLeft, lastWetRight);
@@ -279,6 +288,28 @@ void Engine::swapCaptureBuffers() noexcept
         crossfadeLength = crossfadeRemaining = 0;
 
     resetReadHead();
+}
+
+void Engine::realignLoopAtEdge(const BlockValues& block, bool capturePublished) noexcept
+{
+    // Only the loops that play on their own follow the edges; triggered play follows Engage.
+    if (!loopReady || block.triggered || block.slowContinuous || block.repeatSubSlice || block.tapeTriggered ||
+        block.mode == 5)
+        return;
+
+    if (capturePublished)
+    {
+        swapCaptureBuffers(); // the capture that just ended is this edge's loop
+        return;
+    }
+
+    // The period that ends here began off the edge and is not published, but the history may hold the
+    // whole of it: the division that just ended becomes the loop, from this edge on.
+    const auto fromLeft = lastWetLeft;
+    const auto fromRight = lastWetRight;
+
+    if (startLoopFromHistory(effectLength, 0, true))
+        startCrossfade(0.0006, 0.01, rawSmoothCurve(), fromLeft, fromRight);
 }
 
 void Engine::startCrossfade(double shortestSeconds, double longestSeconds, float smoothCurve, float fromLeft,

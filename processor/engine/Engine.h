@@ -93,6 +93,8 @@ private:
     void completeCapture(int capturedLength) noexcept;
     void planPeriod(double startCarry) noexcept;
     void swapCaptureBuffers() noexcept;
+    // At a period edge: puts a loop whose passes do not end on the edges back on them.
+    void realignLoopAtEdge(const BlockValues& block, bool capturePublished) noexcept;
     void startCrossfade(double shortestSeconds, double longestSeconds, float smoothCurve, float fromLeft,
                         float fromRight, bool capToLoop = true) noexcept;
     void resetReadHead() noexcept;
@@ -108,6 +110,8 @@ private:
 
     // block control
     void runBlockPrelude(BlockValues& block, int numSamples, std::atomic<bool>& resetRequest) noexcept;
+    // Replaces a host's rounded position in quarter notes by the exact one its sample count gives.
+    void refineGridPosition(TransportSnapshot& snapshot, int numSamples) noexcept;
     void updatePlayheadDisplay(int mode, int sliceLength) noexcept;
 
     // sample path
@@ -219,6 +223,7 @@ private:
     double pendingEffectLengthExact = 0.0;
     double pendingPeriodCarry = 0.0; // ideal minus actual position of the deferred edge
     bool passRestartedBare = false;  // the last sample ended a loop pass with no capture to take
+    bool loopOffGrid = false;        // the playing loop's passes do not end on the period edges
 
     // capture
     std::array<juce::AudioBuffer<float>, 3> captureBuffers;
@@ -297,6 +302,7 @@ private:
 
     // previous block
     bool prevTransportPlaying = false;
+    bool prevTransportStarted = false; // it started the transport (or jumped)
     bool prevTrigger = false;
     bool prevTimeValid = false;
     int64 prevTimeInSamples = 0;
@@ -314,6 +320,13 @@ private:
     double ppqAnchorPosition = 0.0;
     bool lastPpqValid = false;
     double lastPpqPosition = 0.0;
+
+    // The exact quarter-note position of the previous playing block, for hosts that round theirs.
+    bool gridTrackValid = false;
+    int64 gridTrackTime = 0;
+    int gridTrackLength = 0;
+    double gridTrackPpq = 0.0;
+    double gridTrackBpm = 120.0;
 
     // smoothers
     Smoother mixSmoother;

@@ -2,6 +2,8 @@
 #include "EngineDisplayState.h"
 #include "EngineMath.h"
 
+#include <utility>
+
 using namespace EngineMath;
 
 void Engine::process(juce::AudioBuffer<float>& buffer, int numInputChannels, int numOutputChannels,
@@ -27,6 +29,7 @@ void Engine::process(juce::AudioBuffer<float>& buffer, int numInputChannels, int
 
     BlockValues block;
     block.snapshot = readTransport(position);
+    refineGridPosition(block.snapshot, numSamples);
     displayState.setHostBpm(block.snapshot.bpm);
     displayState.setHostIsPlaying(block.snapshot.isPlaying);
 
@@ -101,7 +104,10 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
         sliceCap = loopLength >= 1 ? std::max(8, loopLength) : std::max(8, block.blockEffectLength);
 
     block.sliceLength = computeSliceLength(snapshot, sliceCap);
-    block.repeatSubSlice = block.mode == 4 && !block.triggered && block.sliceLength < block.blockEffectLength;
+    // The slice setting decides between a sub-slice and the whole window, not the loop that plays now:
+    // a loop one sample short of the window, or one built from a short history, leaves Repeat as it is.
+    block.repeatSubSlice = block.mode == 4 && !block.triggered && block.sliceLength < block.blockEffectLength &&
+                           computeSliceLength(snapshot, std::max(8, block.blockEffectLength)) < block.blockEffectLength;
 
     // Transport jump: a locate, a loop back or a skip the block sizes cannot explain.
     auto jumped = false;
@@ -124,7 +130,13 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
         jumped = std::abs(snapshot.ppqPosition - expected) > threshold;
     }
 
-    block.transportRestart = jumped || (snapshot.hasInfo && snapshot.isPlaying && !prevTransportPlaying);
+    // A host that rolls a pre-roll first reports the start position again in the block after the start
+    // (Ardour does): the grid begins there, not at the pre-roll.
+    const auto startedAgain = snapshot.timeValid && snapshot.isPlaying && prevTransportStarted && prevTimeValid &&
+                              snapshot.timeInSamples == prevTimeInSamples;
+
+    block.transportRestart =
+        jumped || startedAgain || (snapshot.hasInfo && snapshot.isPlaying && !prevTransportPlaying);
 
     const auto resetRequested = resetRequest.exchange(false);
 
@@ -261,6 +273,7 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
             startCrossfade(0.002, 0.045, smoothCurveNow, lastWetLeft, lastWetRight, loopReady);
 
         resetReadHead();
+        loopOffGrid = loopReady; // restarted here, between two period edges
     }
 
     // Instant start while the host plays: no wait for a first capture.
@@ -308,6 +321,7 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     }
 
     prevTransportPlaying = snapshot.hasInfo && snapshot.isPlaying;
+    prevTransportStarted = block.transportRestart;
     prevTimeValid = snapshot.timeValid;
     prevTimeInSamples = snapshot.timeInSamples;
     prevPpqValid = snapshot.ppqValid;
@@ -392,6 +406,48 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     block.energyCoefficient = static_cast<float>(std::exp(-1.0 / (sampleRate * 0.02)));
     block.edgeFadeMin = std::max(4, roundToIntClamped(engineSampleRate * 0.0004, 0, INT32_MAX));
     block.edgeFadeMax = std::max(block.edgeFadeMin, roundToIntClamped(engineSampleRate * 0.028, 0, INT32_MAX));
+}
+
+void Engine::refineGridPosition(TransportSnapshot& snapshot, int numSamples) noexcept
+{
+    // Some hosts round the position in quarter notes (Ardour to 1/1920 of a quarter, 12.5 samples at
+    // 120 bpm and 48 kHz) but count samples exactly. While the host's quarter notes stay within half
+    // such a step of what the samples give, the exact value from the samples is the grid.
+    const auto tracked = std::exchange(gridTrackValid, false);
+
+    if (!(snapshot.ppqValid && !snapshot.ppqDerived && snapshot.timeValid && snapshot.isPlaying))
+        return;
+
+    const auto sampleRate = validSampleRate(engineSampleRate);
+    const auto reported = snapshot.ppqPosition;
+    const auto tolerance = 0.5 / 1920.0 + 1.0e-9; // half of Ardour's step: never more than a rounding
+    auto refined = reported;
+
+    const auto closeEnough = [&](double candidate)
+    {
+        const auto difference = std::abs(reported - candidate);
+        return std::isfinite(candidate) && difference <= tolerance;
+    };
+
+    const auto contiguous = tracked && gridTrackTime + static_cast<int64>(gridTrackLength) == snapshot.timeInSamples;
+    const auto carried =
+        gridTrackPpq + static_cast<double>(gridTrackLength) * gridTrackBpm / (sampleRate * 60.0); // tempo of that block
+    const auto fromZero = static_cast<double>(snapshot.timeInSamples) * snapshot.bpm / (sampleRate * 60.0);
+
+    if (contiguous && closeEnough(carried))
+        refined = carried;
+    else if (closeEnough(fromZero))
+        refined = fromZero; // a song that starts at quarter note 0 and keeps its tempo
+
+    // A value the host gives exactly stays bit for bit the host's.
+    if (std::abs(refined - reported) > 1.0e-9)
+        snapshot.ppqPosition = refined;
+
+    gridTrackValid = true;
+    gridTrackTime = snapshot.timeInSamples;
+    gridTrackLength = numSamples;
+    gridTrackPpq = refined;
+    gridTrackBpm = snapshot.bpm;
 }
 
 void Engine::updatePlayheadDisplay(int mode, int sliceLength) noexcept

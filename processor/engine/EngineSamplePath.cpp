@@ -104,6 +104,8 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     const auto pendingBefore = pendingReady;
     const auto recordIndexBefore = recordIndex;
     const auto recordPositionBefore = recordPosition;
+    auto periodEnded = false;
+    auto capturePublished = false;
 
     if (captureLength > 0 && historyCapacity > 0)
     {
@@ -121,7 +123,11 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         ++recordPosition;
 
         if (recordPosition >= captureLength)
+        {
+            periodEnded = true;
+            capturePublished = captureAligned;
             completeCapture(captureLength);
+        }
     }
 
     const auto slowAvailable = (slowLiveActive && slowLiveBufferIndex == recordIndexBefore)
@@ -151,6 +157,9 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         block.mode != 5 && !(block.triggered && block.trigger))
         swapCaptureBuffers();
 
+    if (periodEnded && loopOffGrid)
+        realignLoopAtEdge(block, capturePublished);
+
     // The first completed capture plays at once, without a crossfade; one completed on this very
     // sample is taken on the next.
     if (!block.slowContinuous && !block.repeatSubSlice && !block.tapeTriggered && block.mode != 5 && !loopReady &&
@@ -160,6 +169,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         loopLength = pendingLoopLength;
         loopReady = loopLength > 8;
         pendingReady = false;
+        loopOffGrid = false;
         crossfadeLength = crossfadeRemaining = 0;
         resetReadHead();
     }

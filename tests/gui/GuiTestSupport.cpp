@@ -231,6 +231,8 @@ void PanelFixture::mouseMove(juce::Point<float> position)
 void PanelFixture::mouseDown(juce::Point<float> position, juce::ModifierKeys modifiers)
 {
     mouseMove(position);
+    // The framework takes keyboard modifiers from its global state, not from the event.
+    juce::ModifierKeys::currentModifiers = modifiers.withoutMouseButtons();
     buttonsDown = modifiers.withFlags(juce::ModifierKeys::leftButtonModifier);
     peer().handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, buttonsDown,
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
@@ -251,6 +253,7 @@ void PanelFixture::mouseUp(juce::Point<float> position, juce::ModifierKeys modif
     peer().handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, modifiers.withoutMouseButtons(),
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                             nextEventTime(10));
+    juce::ModifierKeys::currentModifiers = {};
 }
 
 void PanelFixture::click(juce::Point<float> position, juce::ModifierKeys modifiers)
@@ -323,6 +326,14 @@ void PanelFixture::pumpMessages(int milliseconds)
     while (juce::Time::getMillisecondCounter() < end)
         if (!juce::dispatchNextMessageOnSystemQueue(true))
             juce::Thread::sleep(1);
+}
+
+bool PanelFixture::pumpUntil(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 100 && !condition(); ++i)
+        pumpMessages(10);
+
+    return condition();
 }
 
 juce::Image PanelFixture::render(float scale) const

@@ -115,6 +115,9 @@ public:
 
     // Lets the message loop run (for asynchronous work such as parameter-change dispatch).
     static void pumpMessages(int milliseconds = 20);
+    // Runs the message loop until the condition holds (a text editor's Return and Escape, a button's keyboard
+    // click and attachments fed from other threads all arrive as messages), for at most a second.
+    static bool pumpUntil(const std::function<bool()>& condition);
 
     //==============================================================================
     juce::Image render(float scale = 1.0f) const;

@@ -2,6 +2,8 @@
 // The test main fails on any JUCE assertion, so "refused quietly" is checked as well as "refused".
 #include "StateTestSupport.h"
 
+#include "GuiSettingsStore.h"
+
 using namespace StateTest;
 
 namespace
@@ -174,5 +176,37 @@ TEST(FuzzFoundFaults, TextBetweenTagsIsRefusedBeforeTheParserReadsIt)
     {
         expectRefusedAsStateBlock(c);
         expectRefusedAsPresetFile(c);
+    }
+}
+
+// The display-size settings file is outside input too. Its reader asserted on a tag that differed from
+// ours only in case (the framework's tag test), handed the parser text that can hang it, and read one
+// byte beyond a file holding only a byte-order mark. Each reads as the defaults now, quietly.
+TEST(FuzzFoundFaults, SettingsFileFromElsewhereReadsAsTheDefaultsQuietly)
+{
+    const Case cases[] = {
+        {"root tag of another case", "<properties><VALUE name=\"defaultGuiScalePreset\" val=\"50\"/></properties>"},
+        {"value tag of another case", "<PROPERTIES><value name=\"defaultGuiScalePreset\" val=\"50\"/></PROPERTIES>"},
+        {"processing instruction and text inside an element",
+         "<PROPERTIES><?p?>x<VALUE name=\"defaultGuiScalePreset\" val=\"50\"/></PROPERTIES>"},
+        {"UTF-8 byte-order mark only", "\xef\xbb\xbf"},
+        {"UTF-16 byte-order mark only", "\xff\xfe"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+
+        GuiSettingsStore probe;
+        probe.init(makePluginInfo());
+        const auto file = probe.getSettingsFile();
+        ASSERT_TRUE(file.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE(file.replaceWithData(c.bytes.data(), c.bytes.size()));
+
+        GuiSettingsStore store;
+        store.init(makePluginInfo());
+        EXPECT_EQ(store.getDefaultGuiScalePreset("100"), "100");
+        EXPECT_FALSE(store.isGuiScaleAutoSaveEnabled());
+        file.deleteFile();
     }
 }

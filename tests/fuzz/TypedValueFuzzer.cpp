@@ -1,0 +1,106 @@
+// Types arbitrary text into each of the panel's value read-outs (units, separators, signs, exponents,
+// huge and tiny numbers, other scripts): the read-out either writes a finite value inside its
+// parameter's range or writes nothing, and what it shows afterwards reads back as that same value.
+#include "FuzzSupport.h"
+
+#include "ValueText.h"
+
+namespace
+{
+struct ReadOut
+{
+    const char* parameterId;
+    ValueText::Kind kind;
+};
+
+// The eight read-outs of the panel and how each reads its text.
+constexpr ReadOut readOuts[] = {
+    {ParameterIDs::freeTimeMs, ValueText::Kind::time}, {ParameterIDs::loopFreeTimeMs, ValueText::Kind::time},
+    {ParameterIDs::shape, ValueText::Kind::percent},   {ParameterIDs::warpDepth, ValueText::Kind::percent},
+    {ParameterIDs::warpRate, ValueText::Kind::hertz},  {ParameterIDs::smooth, ValueText::Kind::percent},
+    {ParameterIDs::mix, ValueText::Kind::percent},     {ParameterIDs::output, ValueText::Kind::decibels},
+};
+
+// A text field only ever hands over whole characters: bytes that are not UTF-8 are read as Latin-1.
+juce::String textFrom(const uint8_t* data, size_t size)
+{
+    const auto* text = reinterpret_cast<const char*>(data);
+
+    if (juce::CharPointer_UTF8::isValidString(text, static_cast<int>(size)))
+        return juce::String::fromUTF8(text, static_cast<int>(size));
+
+    juce::String latin1;
+    for (size_t i = 0; i < size; ++i)
+        latin1 += juce::String::charToString(static_cast<juce::juce_wchar>(data[i]));
+    return latin1;
+}
+
+// The step of the shown text: whole ms below a second, hundredths of a second above; whole percent;
+// tenths of a dB; hundredths of a Hz.
+double shownResolution(ValueText::Kind kind, float value)
+{
+    switch (kind)
+    {
+    case ValueText::Kind::time:
+        return value >= 1000.0f ? 10.0 : 1.0;
+    case ValueText::Kind::decibels:
+        return 0.1;
+    case ValueText::Kind::hertz:
+        return 0.01;
+    case ValueText::Kind::percent:
+        return 1.0;
+    }
+
+    return 1.0;
+}
+
+void typeInto(const ReadOut& readOut, const juce::String& text)
+{
+    auto& processor = Fuzz::session().processor;
+    auto* parameter = processor.apvts.getParameter(readOut.parameterId);
+    Fuzz::check(parameter != nullptr, "a read-out's parameter is missing");
+
+    const auto& range = parameter->getNormalisableRange();
+    const auto before = processor.getParameterValue(readOut.parameterId);
+    const auto typed = ValueText::parse(text, readOut.kind, range.start, range.end);
+
+    if (!typed.has_value())
+    {
+        Fuzz::check(processor.getParameterValue(readOut.parameterId) == before, "a refused text changed the value");
+        return;
+    }
+
+    Fuzz::checkThat(std::isfinite(*typed) && *typed >= range.start && *typed <= range.end,
+                    [&] { return "typed " + text.quoted() + " read as " + juce::String(*typed); });
+
+    processor.setParameterFromGui(readOut.parameterId, static_cast<float>(*typed));
+    const auto written = processor.getParameterValue(readOut.parameterId);
+    Fuzz::checkThat(std::isfinite(written) && written >= range.start && written <= range.end,
+                    [&] { return "typed " + text.quoted() + " wrote " + juce::String(written); });
+
+    // The shown text of what was written reads back to it, within the shown rounding.
+    const auto shown = ValueText::format(readOut.kind, static_cast<double>(written));
+    const auto reread = ValueText::parse(shown, readOut.kind, range.start, range.end);
+    Fuzz::checkThat(reread.has_value() && std::abs(*reread - static_cast<double>(written)) <=
+                                              shownResolution(readOut.kind, written) * 0.5 + 1.0e-3,
+                    [&] { return "the shown text " + shown.quoted() + " does not read back"; });
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::useTemporaryHome();
+    Fuzz::session();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0 || size > 1024)
+        return 0;
+
+    const auto& readOut = readOuts[data[0] % std::size(readOuts)];
+    typeInto(readOut, textFrom(data + 1, size - 1));
+    Fuzz::checkParameters(Fuzz::session().processor);
+    return 0;
+}

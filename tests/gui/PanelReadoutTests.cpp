@@ -1,0 +1,156 @@
+// Typing a value into a read-out: what is written, the undo step, the host's gesture, and what the field shows.
+#include "gui/GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class PanelReadouts : public ::testing::Test
+{
+protected:
+    GuiTest::ScopedTestClock clock;
+    GuiTest::PanelFixture fixture{900, 660, true};
+
+    void SetUp() override
+    {
+        // Free time shows only while sync is off.
+        fixture.setParameter(ParameterIDs::sync, 0.0f);
+        fixture.tick();
+    }
+
+    juce::Label& readout(const char* sliderName) { return *fixture.readoutOf(sliderName); }
+
+    // Opens the read-out's editor with a click through the peer, as a person would.
+    juce::TextEditor& open(const char* sliderName)
+    {
+        fixture.click(fixture.centreOf(readout(sliderName)));
+        auto* editor = readout(sliderName).getCurrentTextEditor();
+        jassert(editor != nullptr);
+        return *editor;
+    }
+
+    void typeAndPress(const char* sliderName, const juce::String& text, int keyCode)
+    {
+        auto& editor = open(sliderName);
+        editor.selectAll();
+        fixture.type(text);
+        fixture.key(juce::KeyPress(keyCode));
+        GuiTest::PanelFixture::pumpUntil([this, sliderName]
+                                         { return readout(sliderName).getCurrentTextEditor() == nullptr; });
+    }
+};
+} // namespace
+
+TEST(PanelReadoutTyping, TypedTextsWriteClampedValues)
+{
+    const struct
+    {
+        const char* slider;
+        const char* parameter;
+        float before;
+        const char* typed;
+        float written;
+        const char* shown;
+    } cases[] = {
+        {"Free Time", ParameterIDs::freeTimeMs, 1000.0f, "2 s", 2000.0f, "2.00 s"},
+        {"Free Time", ParameterIDs::freeTimeMs, 1000.0f, "2S", 2000.0f, "2.00 s"},
+        {"Free Time", ParameterIDs::freeTimeMs, 1000.0f, "2 sec", 2000.0f, "2.00 s"},
+        {"Free Time", ParameterIDs::freeTimeMs, 1000.0f, "2 ms", 10.0f, "10 ms"},
+        {"Free Time", ParameterIDs::freeTimeMs, 1000.0f, "2", 10.0f, "10 ms"},
+        {"Free Time", ParameterIDs::freeTimeMs, 1000.0f, "20000", 16000.0f, "16.00 s"},
+        {"Output", ParameterIDs::output, 0.0f, "-3.25", -3.25f, "-3.2 dB"},
+        {"Output", ParameterIDs::output, -6.0f, "abc", 0.0f, "+0.0 dB"},
+        {"Output", ParameterIDs::output, -6.0f, "", 0.0f, "+0.0 dB"},
+        {"Mix", ParameterIDs::mix, 100.0f, "1e999", 100.0f, "100%"},
+        {"Mix", ParameterIDs::mix, 100.0f, "42.5 %", 42.5f, "42%"},
+        {"Smooth", ParameterIDs::smooth, 35.0f, "-5", 0.0f, "0%"},
+        {"Drift Rate", ParameterIDs::warpRate, 0.18f, "0.5 Hz", 0.5f, "0.50 Hz"},
+    };
+
+    GuiTest::ScopedTestClock clock;
+
+    for (const auto& c : cases)
+    {
+        GuiTest::PanelFixture f(900, 660, true);
+        f.setParameter(ParameterIDs::sync, 0.0f);
+        f.setParameter(ParameterIDs::mode, juce::String(c.slider) == "Drift Rate" ? 5.0f : 0.0f);
+        f.setParameter(c.parameter, c.before);
+        f.tick();
+        GuiTest::HostGestureLog log(f.processor());
+
+        auto& label = *f.readoutOf(c.slider);
+        f.click(f.centreOf(label));
+        auto* editor = label.getCurrentTextEditor();
+        ASSERT_NE(editor, nullptr) << c.slider;
+        editor->selectAll();
+        if (juce::String(c.typed).isEmpty())
+            f.key(juce::KeyPress(juce::KeyPress::backspaceKey));
+        else
+            f.type(c.typed);
+        EXPECT_EQ(editor->getText(), juce::String(c.typed)) << "the typed keys reach the editor";
+        f.key(juce::KeyPress(juce::KeyPress::returnKey));
+        GuiTest::PanelFixture::pumpUntil([&label] { return label.getCurrentTextEditor() == nullptr; });
+
+        EXPECT_EQ(label.getCurrentTextEditor(), nullptr) << c.typed;
+        EXPECT_NEAR(f.parameter(c.parameter), c.written, 0.001) << "\"" << c.typed << "\" into " << c.slider;
+        EXPECT_EQ(label.getText(), juce::String(c.shown)) << c.typed;
+
+        const auto changed = std::abs(c.written - c.before) > 0.0001f;
+        EXPECT_EQ(f.processor().getUndoStepNames(),
+                  changed ? juce::StringArray("Edit Halvorine Value") : juce::StringArray())
+            << c.typed;
+        // The host sees the typed value as one touch: begin, value, end.
+        const std::vector<juce::String> oneTouch{"begin", "value", "end"};
+        EXPECT_EQ(log.entriesFor(c.parameter), changed ? oneTouch : std::vector<juce::String>()) << c.typed;
+    }
+}
+
+// Escape and leaving the field re-apply the shown, rounded text: 500.4 ms becomes 500 ms in one step.
+TEST_F(PanelReadouts, EscapeReappliesTheShownText)
+{
+    fixture.setParameter(ParameterIDs::freeTimeMs, 500.4f);
+    fixture.tick();
+    EXPECT_EQ(readout("Free Time").getText(), "500 ms");
+
+    typeAndPress("Free Time", "1234", juce::KeyPress::escapeKey);
+    EXPECT_NEAR(fixture.parameter(ParameterIDs::freeTimeMs), 500.0f, 0.001);
+    EXPECT_EQ(fixture.processor().getUndoStepNames(), juce::StringArray("Edit Halvorine Value"));
+
+    // Shown exactly: nothing more is recorded.
+    typeAndPress("Free Time", "9", juce::KeyPress::escapeKey);
+    EXPECT_NEAR(fixture.parameter(ParameterIDs::freeTimeMs), 500.0f, 0.001);
+    EXPECT_EQ(fixture.processor().getUndoStepNames().size(), 1);
+}
+
+TEST_F(PanelReadouts, ClickingElsewhereCommitsTheTypedText)
+{
+    auto& editor = open("Mix");
+    editor.selectAll();
+    fixture.type("25");
+    fixture.click(fixture.centreOf("ModeStop"));
+
+    EXPECT_EQ(readout("Mix").getCurrentTextEditor(), nullptr);
+    EXPECT_NEAR(fixture.parameter(ParameterIDs::mix), 25.0f, 0.001);
+    EXPECT_EQ(readout("Mix").getText(), "25%");
+}
+
+// The editor's text used to keep the colour it was created with, dark on the dark field.
+TEST_F(PanelReadouts, OpenEditorTextIsReadable)
+{
+    fixture.setParameter(ParameterIDs::mix, 88.0f);
+    fixture.tick();
+    auto& editor = open("Mix");
+    editor.setHighlightedRegion({}); // the selection would paint its own colours
+
+    const auto image = fixture.render();
+    const auto area = fixture.panel().getLocalArea(&editor, editor.getLocalBounds());
+    const auto bright = GuiTest::countPixels(image, area, [](juce::Colour c) { return c.getBrightness() > 0.75f; });
+    const auto field = GuiTest::pixel(image, area.getX() + 3, area.getCentreY());
+
+    EXPECT_GT(bright, 10) << "typed text shows light on the dark field";
+    EXPECT_TRUE(GuiTest::near(field, juce::Colour(0xff0a0f14), 6)) << field.toDisplayString(true);
+    GuiTest::writePng(image, GuiTest::outputFolder().getChildFile("panel-readout-open.png"));
+
+    fixture.key(juce::KeyPress(juce::KeyPress::escapeKey));
+    GuiTest::PanelFixture::pumpUntil([this] { return readout("Mix").getCurrentTextEditor() == nullptr; });
+}

@@ -1,0 +1,104 @@
+// The read-outs' texts: how values are shown and how typed text becomes a value.
+#include "ValueText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using ValueText::Kind;
+
+TEST(PanelValueText, FormatsEachKind)
+{
+    const struct
+    {
+        Kind kind;
+        double value;
+        const char* text;
+    } cases[] = {
+        {Kind::time, 999.4, "999 ms"},       {Kind::time, 999.5, "1000 ms"},     {Kind::time, 1000.0, "1.00 s"},
+        {Kind::time, 10.0, "10 ms"},         {Kind::time, 16000.0, "16.00 s"},   {Kind::time, 1234.5, "1.23 s"},
+        {Kind::time, 500.4, "500 ms"},       {Kind::time, 2.5, "2 ms"},          {Kind::decibels, 0.0, "+0.0 dB"},
+        {Kind::decibels, -18.0, "-18.0 dB"}, {Kind::decibels, 12.0, "+12.0 dB"}, {Kind::decibels, -3.26, "-3.3 dB"},
+        {Kind::hertz, 0.01, "0.01 Hz"},      {Kind::hertz, 2.0, "2.00 Hz"},      {Kind::percent, 50.0, "50%"},
+        {Kind::percent, 0.5, "0%"},          {Kind::percent, 1.5, "2%"},         {Kind::percent, 100.0, "100%"},
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ(ValueText::format(c.kind, c.value), juce::String(c.text)) << c.value;
+}
+
+TEST(PanelValueText, ParsesTypedTextIntoTheRange)
+{
+    const struct
+    {
+        const char* text;
+        Kind kind;
+        double minimum, maximum;
+        double expected;
+    } cases[] = {
+        // Seconds are recognised for times only, by an "s" without "ms".
+        {"2 s", Kind::time, 10, 16000, 2000},
+        {"2S", Kind::time, 10, 16000, 2000},
+        {"2 sec", Kind::time, 10, 16000, 2000},
+        {" 1.5s ", Kind::time, 10, 16000, 1500},
+        {"2 ms", Kind::time, 10, 16000, 10},
+        {"250 MS", Kind::time, 10, 16000, 250},
+        {"2", Kind::time, 10, 16000, 10},
+        {"20000", Kind::time, 10, 16000, 16000},
+        {"500.4", Kind::time, 10, 16000, 500.4},
+        {"2 s", Kind::percent, 0, 100, 2},
+        // Units and signs.
+        {"-3.25", Kind::decibels, -18, 12, -3.25},
+        {"-3.25 dB", Kind::decibels, -18, 12, -3.25},
+        {"+6", Kind::decibels, -18, 12, 6},
+        {"-40", Kind::decibels, -18, 12, -18},
+        {"0.5 Hz", Kind::hertz, 0.01, 2, 0.5},
+        {"75%", Kind::percent, 0, 100, 75},
+        {"150 %", Kind::percent, 0, 100, 100},
+        // No number reads as 0, then clamps.
+        {"abc", Kind::decibels, -18, 12, 0},
+        {"", Kind::percent, 0, 100, 0},
+        {"   ", Kind::decibels, -18, 12, 0},
+        {"-", Kind::percent, 0, 100, 0},
+        {"abc", Kind::time, 10, 16000, 10},
+        {"abc", Kind::hertz, 0.01, 2, 0.01},
+        // Letters are dropped before reading, so an exponent is not one.
+        {"1e999", Kind::percent, 0, 100, 100},
+        {"1e2", Kind::decibels, -18, 12, 12},
+        {"1.2.3", Kind::percent, 0, 100, 1.2},
+        {"nan", Kind::decibels, -18, 12, 0},
+        {"inf", Kind::percent, 0, 100, 0},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto value = ValueText::parse(c.text, c.kind, c.minimum, c.maximum);
+        ASSERT_TRUE(value.has_value()) << c.text;
+        EXPECT_NEAR(*value, c.expected, 1e-9) << "\"" << c.text << "\"";
+    }
+}
+
+TEST(PanelValueText, OverlongNumbersClampAndUnusableRangesGiveNothing)
+{
+    // Far more digits than a double holds reads as infinity: it clamps to the top like any large number.
+    const auto huge = juce::String::repeatedString("9", 400);
+    EXPECT_EQ(ValueText::parse(huge, Kind::percent, 0, 100), 100.0);
+    EXPECT_EQ(ValueText::parse("-" + huge, Kind::decibels, -18, 12), -18.0);
+
+    EXPECT_FALSE(ValueText::parse("5", Kind::percent, 10, 0).has_value());
+    EXPECT_FALSE(ValueText::parse("5", Kind::percent, std::nan(""), 100).has_value());
+    EXPECT_FALSE(ValueText::parse("5", Kind::percent, 0, INFINITY).has_value());
+}
+
+// What the panel shows parses back to within the shown precision.
+TEST(PanelValueText, ShownTextsReadBack)
+{
+    for (const double ms : {10.0, 123.0, 999.0, 1000.0, 2500.0, 16000.0})
+        EXPECT_NEAR(*ValueText::parse(ValueText::format(Kind::time, ms), Kind::time, 10, 16000), ms, 5.0) << ms;
+
+    for (const double db : {-18.0, -3.2, 0.0, 6.5, 12.0})
+        EXPECT_NEAR(*ValueText::parse(ValueText::format(Kind::decibels, db), Kind::decibels, -18, 12), db, 0.05);
+
+    for (const double hz : {0.01, 0.18, 2.0})
+        EXPECT_NEAR(*ValueText::parse(ValueText::format(Kind::hertz, hz), Kind::hertz, 0.01, 2), hz, 0.005);
+}
