@@ -1,6 +1,7 @@
 // Milliseconds per full-panel frame: the panel rendered whole into an image, as the 50 ms timer repaints it,
 // per mode, power on and off, at three sizes. Run it by hand from a Release build for the README table;
-// CTest runs --smoke only. --uncached paints the frame without its cached static layer, for comparison.
+// CTest runs --smoke only. --uncached paints the frame without its cached static layer; --compare measures
+// both, row by row.
 #include "gui/GuiTestSupport.h"
 #include "gui/ViewDisplayDriver.h"
 
@@ -21,6 +22,7 @@ struct Settings
     int frames = 120; // timed frames per row and size
     int warmupFrames = 10;
     bool cached = true;
+    bool compare = false; // --compare: uncached and cached, row by row
     // The processor time of the painting thread: on a shared machine, wall time also counts the spells in
     // which other programs ran. --wall reports wall time instead.
     bool cpuTime = true;
@@ -171,11 +173,10 @@ Timing measure(const Row& row, juce::Point<int> size, const Settings& settings)
     return {times[times.size() / 2], times.back()};
 }
 
-int run(const Settings& settings)
+void printHeader(const char* title, const Settings& settings)
 {
-    std::printf("#### ms per full-panel frame (%s static layer; %s, median / worst of %d frames)\n\n",
-                settings.cached ? "cached" : "uncached", settings.cpuTime ? "processor time" : "wall time",
-                settings.frames);
+    std::printf("#### ms per full-panel frame (%s; %s, median / worst of %d frames)\n\n", title,
+                settings.cpuTime ? "processor time" : "wall time", settings.frames);
     std::printf("| mode, power |");
     for (const auto& size : settings.sizes)
         std::printf(" %dx%d |", size.x, size.y);
@@ -183,17 +184,59 @@ int run(const Settings& settings)
     for (size_t i = 0; i < settings.sizes.size(); ++i)
         std::printf("---|");
     std::printf("\n");
+}
 
+int run(const Settings& settings)
+{
+    std::vector<Row> selected;
     for (const auto& row : rows())
+        if (settings.only.isEmpty() || row.name.contains(settings.only))
+            selected.push_back(row);
+
+    if (!settings.compare)
     {
-        if (settings.only.isNotEmpty() && !row.name.contains(settings.only))
-            continue;
-        std::printf("| %s |", row.name.toRawUTF8());
+        printHeader(settings.cached ? "cached static layer" : "uncached static layer", settings);
+        for (const auto& row : selected)
+        {
+            std::printf("| %s |", row.name.toRawUTF8());
+            for (const auto& size : settings.sizes)
+            {
+                const auto timing = measure(row, size, settings);
+                std::printf(" %.2f / %.2f |", timing.medianMs, timing.worstMs);
+                std::fflush(stdout);
+            }
+            std::printf("\n");
+        }
+        return 0;
+    }
+
+    // Each row and size measured without and with the cached layer one after the other, so that a busy
+    // spell on a shared machine weighs on both alike; the two tables are printed at the end.
+    auto uncached = settings, cached = settings;
+    uncached.cached = false;
+    cached.cached = true;
+    std::vector<std::vector<Timing>> before, after;
+    for (const auto& row : selected)
+    {
+        before.emplace_back();
+        after.emplace_back();
         for (const auto& size : settings.sizes)
         {
-            const auto timing = measure(row, size, settings);
-            std::printf(" %.2f / %.2f |", timing.medianMs, timing.worstMs);
-            std::fflush(stdout);
+            before.back().push_back(measure(row, size, uncached));
+            after.back().push_back(measure(row, size, cached));
+        }
+        std::fprintf(stderr, "%s done\n", row.name.toRawUTF8());
+    }
+
+    for (const auto* table : {&before, &after})
+    {
+        printHeader(table == &before ? "before: uncached static layer" : "after: cached static layer", settings);
+        for (size_t r = 0; r < selected.size(); ++r)
+        {
+            std::printf("| %s |", selected[r].name.toRawUTF8());
+            for (const auto& timing : (*table)[r])
+                std::printf(" %.2f / %.2f |", timing.medianMs, timing.worstMs);
+            std::printf("\n");
         }
         std::printf("\n");
     }
@@ -217,6 +260,8 @@ int main(int argc, char** argv)
         }
         else if (arg == "--uncached")
             settings.cached = false;
+        else if (arg == "--compare")
+            settings.compare = true;
         else if (arg == "--wall")
             settings.cpuTime = false;
         else if (arg == "--frames" && i + 1 < argc)
@@ -225,8 +270,9 @@ int main(int argc, char** argv)
             settings.only = argv[++i];
         else
         {
-            std::fprintf(stderr,
-                         "usage: HalvorinePaintBench [--smoke] [--uncached] [--wall] [--frames N] [--only TEXT]\n");
+            std::fprintf(
+                stderr,
+                "usage: HalvorinePaintBench [--smoke] [--uncached | --compare] [--wall] [--frames N] [--only TEXT]\n");
             return 2;
         }
     }

@@ -66,6 +66,11 @@ HalvorineGUI::HalvorineGUI(HalvorineAudioProcessor& processorToUse)
 HalvorineGUI::~HalvorineGUI()
 {
     stopTimer();
+
+    // Closed mid-press or mid-drag: the release will never come.
+    if (mouseGestureOpen)
+        endMouseGesture();
+
     detachChildren();
 
     engageAttachment.reset();

@@ -159,6 +159,10 @@ private:
     void handleDivisionChange(juce::ComboBox& box, const juce::String& parameterId, const juce::String& undoName);
     void syncDivisionBox(juce::ComboBox& box, const juce::String& parameterId);
     void detachChildren();
+    // A press or drag opens an undo step that its release closes; tracked so that a panel closed in the
+    // middle of one does not leave the step open to swallow the next gesture.
+    void beginMouseGesture(const juce::String& undoName);
+    void endMouseGesture();
     static void showValueEntry(HalvorineGUI& panel, juce::Slider& slider, juce::Label& label);
     void applyDimming();
 
@@ -214,6 +218,7 @@ public:
 private:
     bool refreshingDivisions = false;
     bool refreshingButtons = false;
+    bool mouseGestureOpen = false;
 
     // The display's static frame and its moving parts (gui/PanelFrame.cpp).
     void paintDisplayFrame(juce::Graphics& g, float s, bool powered, int mode);

@@ -96,8 +96,20 @@ void HalvorineGUI::installSliderCallbacks(juce::Slider& slider)
         if (storesTiming)
             processor.storeModeSettings(getModeIndex());
     };
-    slider.onDragStart = [this] { processor.beginUndoGesture("Edit Halvorine"); };
-    slider.onDragEnd = [this] { processor.endUndoGesture(); };
+    slider.onDragStart = [this] { beginMouseGesture("Edit Halvorine"); };
+    slider.onDragEnd = [this] { endMouseGesture(); };
+}
+
+void HalvorineGUI::beginMouseGesture(const juce::String& undoName)
+{
+    mouseGestureOpen = true;
+    processor.beginUndoGesture(undoName);
+}
+
+void HalvorineGUI::endMouseGesture()
+{
+    mouseGestureOpen = false;
+    processor.endUndoGesture();
 }
 
 //==============================================================================
@@ -182,8 +194,8 @@ void HalvorineGUI::setUpGestureButton(GestureTextButton& button, const juce::Str
     button.setClickingTogglesState(true);
     button.setTooltip(tooltip);
     button.setLookAndFeel(buttonLookAndFeel.get());
-    button.onPress = [this, undoName = "Edit " + name] { processor.beginUndoGesture(undoName); };
-    button.onRelease = [this] { processor.endUndoGesture(); };
+    button.onPress = [this, undoName = "Edit " + name] { beginMouseGesture(undoName); };
+    button.onRelease = [this] { endMouseGesture(); };
     addAndMakeVisible(button);
 }
 
@@ -196,8 +208,8 @@ void HalvorineGUI::setUpChoiceButton(GestureTextButton& button, const juce::Stri
     button.setRadioGroupId(radioGroupId);
     button.setTooltip(tooltip);
     button.setLookAndFeel(buttonLookAndFeel.get());
-    button.onPress = [this, undoName] { processor.beginUndoGesture(undoName); };
-    button.onRelease = [this] { processor.endUndoGesture(); };
+    button.onPress = [this, undoName] { beginMouseGesture(undoName); };
+    button.onRelease = [this] { endMouseGesture(); };
     addAndMakeVisible(button);
 }
 

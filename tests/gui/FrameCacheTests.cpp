@@ -33,9 +33,12 @@ TEST(FrameCache, CachedAndUncachedPanelsArePixelForPixelAlike)
             }
     }
 
-    // A snapshot at twice the scale builds its layer at twice the pixels.
+    // A context with more pixels than points (a high-density display) gets a layer of its own pixels.
     GuiTest::PanelFixture fixture(900, 660);
-    EXPECT_LE(LooksTest::maxChannelDifference(renderWith(fixture, false, 2.0f), renderWith(fixture, true, 2.0f)), 1);
+    for (const float scale : {2.0f, 1.25f, 1.5f})
+        EXPECT_LE(LooksTest::maxChannelDifference(renderWith(fixture, false, scale), renderWith(fixture, true, scale)),
+                  1)
+            << "pixel scale " << scale;
 }
 
 TEST(FrameCache, LayerIsRebuiltOnlyWhenSizePowerOrModeChange)

@@ -144,11 +144,19 @@ PanelFixture::PanelFixture(int width, int height, bool onDesktop)
 
 PanelFixture::~PanelFixture()
 {
+    closePanel();
+    processorPtr.reset();
+}
+
+void PanelFixture::closePanel()
+{
+    if (panelPtr == nullptr)
+        return;
+
     if (panelPtr->isOnDesktop())
         panelPtr->removeFromDesktop();
 
     panelPtr.reset();
-    processorPtr.reset();
 }
 
 void PanelFixture::setSize(int width, int height)

@@ -65,7 +65,8 @@ private:
 };
 
 // A live processor and a panel over it, both on the heap (the panel holds several hundred KB of view state).
-// The real timer is stopped: tests tick by hand.
+// The real timer is stopped: tests tick by hand. With onDesktop the panel gets a window on the Xvfb desktop;
+// keep one such window open at a time where keys matter, since the keyboard focus follows the newest window.
 class PanelFixture
 {
 public:
@@ -76,6 +77,8 @@ public:
     HalvorineGUI& panel() { return *panelPtr; }
 
     void setSize(int width, int height);
+    // Closes the panel as an editor closing would, whatever the mouse is doing; the processor stays.
+    void closePanel();
     void tick(int count = 1);
 
     // Parameter writes as the host would make them (message thread, no gesture, no undo step).

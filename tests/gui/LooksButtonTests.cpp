@@ -50,12 +50,14 @@ TEST(LooksButton, EachModeButtonCarriesItsIconBesideItsText)
     {
         fixture.setParameter("mode", static_cast<float>(mode));
         fixture.tick();
+        ASSERT_NE(fixture.find(names[mode]), nullptr) << names[mode];
         auto& button = *fixture.find(names[mode]);
         const auto ink = iconInk(button, s);
         EXPECT_GT(ink.count, 12) << names[mode];
         EXPECT_LT(ink.x, static_cast<float>(button.getWidth()) / 2.0f) << names[mode] << ": the icon leads the text";
 
         // A button that is off draws its icon too, in the text's grey family, not in the accent.
+        ASSERT_NE(fixture.find(names[(mode + 1) % 6]), nullptr);
         auto& other = *fixture.find(names[(mode + 1) % 6]);
         EXPECT_EQ(iconInk(other, s).count, 0) << names[(mode + 1) % 6];
     }
@@ -71,6 +73,7 @@ TEST(LooksButton, EngageCarriesItsBoltAndTheTapeButtonsTheirCurves)
     fixture.setParameter("triggerMode", 1.0f);
     fixture.setParameter("trigger", 1.0f);
     fixture.tick();
+    ASSERT_NE(fixture.find("Engage"), nullptr);
     auto& engage = *fixture.find("Engage");
     ASSERT_TRUE(engage.isVisible());
     const auto bolt = iconInk(engage, s);
@@ -82,7 +85,9 @@ TEST(LooksButton, EngageCarriesItsBoltAndTheTapeButtonsTheirCurves)
     {
         fixture.setParameter("tapeDirection", static_cast<float>(direction));
         fixture.tick();
-        auto& button = *fixture.find(direction == 0 ? "TapeStopChoice" : "TapeStartChoice");
+        const auto* name = direction == 0 ? "TapeStopChoice" : "TapeStartChoice";
+        ASSERT_NE(fixture.find(name), nullptr) << name;
+        auto& button = *fixture.find(name);
         ASSERT_TRUE(button.isVisible());
         const auto image = LooksTest::snapshot(button);
         const auto iconWidth = juce::roundToInt(6.0f * s + 22.0f * s);
@@ -110,6 +115,8 @@ TEST(LooksButton, NoAccentWithPowerOffOrOnADisabledButton)
     fixture.setParameter("mode", 2.0f);
     fixture.tick();
 
+    ASSERT_NE(fixture.find("ModeStop"), nullptr);
+    ASSERT_NE(fixture.find("Engage"), nullptr);
     auto& mode = *fixture.find("ModeStop");
     auto& engage = *fixture.find("Engage");
     const auto accents = [](juce::Component& c)
@@ -134,6 +141,7 @@ TEST(LooksButton, NoAccentWithPowerOffOrOnADisabledButton)
 TEST(LooksButton, PowerButtonGlowsWithItsOwnToggle)
 {
     GuiTest::PanelFixture fixture(900, 660);
+    ASSERT_NE(fixture.find("PowerIcon"), nullptr);
     auto& power = *fixture.find("PowerIcon");
     const auto glow = [&]
     {

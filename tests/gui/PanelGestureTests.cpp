@@ -317,3 +317,41 @@ TEST_F(PanelGestures, HoverFollowsThePointer)
     fixture.mouseMove({5.0f, 5.0f});
     EXPECT_FALSE(button.isOver());
 }
+
+// A panel closed in the middle of a press or drag never sees the release; the undo step it opened must not
+// stay open and swallow the next change under the old name.
+TEST(PanelMouseGestures, ClosingThePanelMidGestureClosesItsUndoStep)
+{
+    GuiTest::ScopedTestClock clock;
+
+    for (const auto* control : {"PowerIcon", "Smooth"})
+    {
+        GuiTest::PanelFixture f(900, 660, true);
+        const auto centre = f.centreOf(control);
+        f.mouseDown(centre);
+        f.mouseDrag(centre + juce::Point<float>(40.0f, 0.0f));
+        const auto smoothMoved = f.parameter(ParameterIDs::smooth) != 35.0f;
+        f.closePanel();
+
+        auto& processor = f.processor();
+        processor.beginUndoGesture("Edit Later");
+        processor.setParameterFromGui(ParameterIDs::mix, 20.0f);
+        processor.endUndoGesture();
+
+        auto expected = juce::StringArray("Edit Later");
+        if (smoothMoved)
+            expected.add("Edit Halvorine");
+        EXPECT_EQ(processor.getUndoStepNames(), expected) << control;
+    }
+}
+
+TEST_F(PanelGestures, DivisionBoxKeysRecordTheBoxsUndoStep)
+{
+    auto& box = fixture.get<juce::ComboBox>("timeDivision");
+    box.grabKeyboardFocus();
+    ASSERT_TRUE(box.hasKeyboardFocus(true));
+    fixture.key(juce::KeyPress(juce::KeyPress::downKey));
+    EXPECT_TRUE(pumpUntil([this] { return fixture.parameter(ParameterIDs::timeDivision) == 13.0f; }));
+    EXPECT_EQ(undoSteps(), juce::StringArray("Change Halvorine Time"));
+    EXPECT_TRUE(valuesInsideGestures(hostLog.entriesFor(ParameterIDs::timeDivision)));
+}

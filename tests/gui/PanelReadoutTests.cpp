@@ -134,22 +134,32 @@ TEST_F(PanelReadouts, ClickingElsewhereCommitsTheTypedText)
     EXPECT_EQ(readout("Mix").getText(), "25%");
 }
 
-// The editor's text used to keep the colour it was created with, dark on the dark field.
+// The editor's text used to keep the colour it was created with: the label hands its look's editing text
+// colour to the editor before the panel recolours it, and with a look that edits in black (the older looks
+// do) the shown value sat dark on the dark field. The default look here is made to edit in black.
 TEST_F(PanelReadouts, OpenEditorTextIsReadable)
 {
+    auto& look = juce::LookAndFeel::getDefaultLookAndFeel();
+    const auto previous = look.findColour(juce::Label::textWhenEditingColourId);
+    look.setColour(juce::Label::textWhenEditingColourId, juce::Colours::black);
+
     fixture.setParameter(ParameterIDs::mix, 88.0f);
     fixture.tick();
     auto& editor = open("Mix");
-    editor.setHighlightedRegion({}); // the selection would paint its own colours
+    editor.setHighlightedRegion({}); // the selection and the caret paint their own colours
+    editor.setCaretVisible(false);
 
     const auto image = fixture.render();
-    const auto area = fixture.panel().getLocalArea(&editor, editor.getLocalBounds());
-    const auto bright = GuiTest::countPixels(image, area, [](juce::Colour c) { return c.getBrightness() > 0.75f; });
+    const auto area = fixture.panel().getLocalArea(&editor, editor.getLocalBounds()).reduced(3);
+    // Near-white, not the field and not the accent outline.
+    const auto bright = GuiTest::countPixels(
+        image, area, [](juce::Colour c) { return c.getBrightness() > 0.6f && c.getSaturation() < 0.25f; });
     const auto field = GuiTest::pixel(image, area.getX() + 3, area.getCentreY());
 
     EXPECT_GT(bright, 10) << "typed text shows light on the dark field";
     EXPECT_TRUE(GuiTest::near(field, juce::Colour(0xff0a0f14), 6)) << field.toDisplayString(true);
     GuiTest::writePng(image, GuiTest::outputFolder().getChildFile("panel-readout-open.png"));
+    look.setColour(juce::Label::textWhenEditingColourId, previous);
 
     fixture.key(juce::KeyPress(juce::KeyPress::escapeKey));
     GuiTest::PanelFixture::pumpUntil([this] { return readout("Mix").getCurrentTextEditor() == nullptr; });

@@ -321,6 +321,8 @@ TEST_P(HostGridStart, EveryPeriodEdgeStaysOnTheHostGrid)
         blocks = c.start->blocks(tempo, songFrames);
     }
 
+    // Ardour's export runs offline.
+    host->instance().setNonRealtime(juce::String(c.start->name) == "ArdourExport");
     host->prepare(sampleRate, 1024);
 
     const auto lastFrame = songStart + songFrames;
