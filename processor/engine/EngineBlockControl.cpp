@@ -423,6 +423,10 @@ void Engine::refineGridPosition(TransportSnapshot& snapshot, int numSamples) noe
     const auto tolerance = 0.5 / 1920.0 + 1.0e-9; // half of Ardour's step: never more than a rounding
     auto refined = reported;
 
+    // Only a value on that step can be a rounded one; any other is the host's exact position.
+    const auto steps = reported * 1920.0;
+    const auto onRoundingStep = std::abs(steps - std::round(steps)) < 1.0e-6;
+
     const auto closeEnough = [&](double candidate)
     {
         const auto difference = std::abs(reported - candidate);
@@ -434,9 +438,9 @@ void Engine::refineGridPosition(TransportSnapshot& snapshot, int numSamples) noe
         gridTrackPpq + static_cast<double>(gridTrackLength) * gridTrackBpm / (sampleRate * 60.0); // tempo of that block
     const auto fromZero = static_cast<double>(snapshot.timeInSamples) * snapshot.bpm / (sampleRate * 60.0);
 
-    if (contiguous && closeEnough(carried))
+    if (onRoundingStep && contiguous && closeEnough(carried))
         refined = carried;
-    else if (closeEnough(fromZero))
+    else if (onRoundingStep && closeEnough(fromZero))
         refined = fromZero; // a song that starts at quarter note 0 and keeps its tempo
 
     // A value the host gives exactly stays bit for bit the host's.
