@@ -63,6 +63,7 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
 {
     const auto& snapshot = block.snapshot;
     const auto smoothCurveNow = rawSmoothCurve();
+    const auto crossfadeStartsBefore = crossfadeStarts;
 
     block.syncOn = isOn(params.sync);
     block.blockEffectLength = computeEffectLength(snapshot);
@@ -402,6 +403,30 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     }
 
     prevTrigger = block.trigger;
+
+    // A change of where the wet comes from, short of a transport start or jump, moves the output there through
+    // a transition, unless a crossfade of its own started here already; so does a gate set anew here. Changes
+    // within a block (a path that starts or stops, a wait that begins or ends) are noted per sample.
+    const auto loopSyncOn = isOn(params.loopSync);
+    const auto sourceMayChange = block.modeChanged || block.fullReset || block.sliceChanged ||
+                                 block.triggered != lastTriggered || block.syncOn != lastSyncOn ||
+                                 loopSyncOn != lastLoopSyncOn;
+    const auto gateNow = effectGateSmoother.getCurrentValue();
+
+    if (block.transportRestart)
+    {
+        transitionRemaining = 0;
+        lastWetSource = WetSource::unknown;
+    }
+    else if ((sourceMayChange && savedGate > transitionGateFloor && crossfadeStarts == crossfadeStartsBefore) ||
+             std::abs(gateNow - savedGate) > transitionGateFloor)
+    {
+        beginTransition(smoothCurveNow);
+    }
+
+    lastTriggered = block.triggered;
+    lastSyncOn = block.syncOn;
+    lastLoopSyncOn = loopSyncOn;
 
     block.energyCoefficient = static_cast<float>(std::exp(-1.0 / (sampleRate * 0.02)));
     block.edgeFadeMin = std::max(4, roundToIntClamped(engineSampleRate * 0.0004, 0, INT32_MAX));
