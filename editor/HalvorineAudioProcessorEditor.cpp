@@ -18,12 +18,12 @@ juce::AudioProcessorEditor* HalvorineAudioProcessor::createEditor()
 }
 
 HalvorineAudioProcessorEditor::HalvorineAudioProcessorEditor(HalvorineAudioProcessor& processorToEdit)
-    : juce::AudioProcessorEditor(processorToEdit), processor(processorToEdit), pluginInfo(makePluginInfo()),
+    : juce::AudioProcessorEditor(processorToEdit), audioProcessor(processorToEdit), pluginInfo(makePluginInfo()),
       gui(processorToEdit)
 {
     setResizable(true, true);
 
-    menuBar.setPresettableProcessor(&processor);
+    menuBar.setPresettableProcessor(&audioProcessor);
     menuBar.setPluginInfo(pluginInfo);
     menuBar.showSettingsButton();
     guiScalePreset = menuBar.getDefaultGuiScaleIndex();
@@ -73,8 +73,8 @@ void HalvorineAudioProcessorEditor::applySizeLimits()
 
     const auto defaultSize = computeDefaultSize();
     const auto limits = EditorSizing::computeSizeLimits(getDisplayUserArea(), pluginInfo);
-    const auto saved =
-        EditorSizing::clampStoredSize(processor.savedWindowWidth.load(), processor.savedWindowHeight.load(), limits);
+    const auto saved = EditorSizing::clampStoredSize(audioProcessor.savedWindowWidth.load(),
+                                                     audioProcessor.savedWindowHeight.load(), limits);
 
     setResizable(true, true);
     setResizeLimits(limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
@@ -83,15 +83,15 @@ void HalvorineAudioProcessorEditor::applySizeLimits()
 
     auto size = juce::Point<int>(defaultSize.getWidth(), defaultSize.getHeight());
 
-    if (processor.savedWindowSizeSet.load())
+    if (audioProcessor.savedWindowSizeSet.load())
     {
         size = saved;
     }
     else
     {
-        processor.savedWindowWidth.exchange(static_cast<float>(size.x));
-        processor.savedWindowHeight.exchange(static_cast<float>(size.y));
-        processor.savedWindowSizeSet.exchange(true);
+        audioProcessor.savedWindowWidth.exchange(static_cast<float>(size.x));
+        audioProcessor.savedWindowHeight.exchange(static_cast<float>(size.y));
+        audioProcessor.savedWindowSizeSet.exchange(true);
     }
 
     setBounds(getX(), getY(), size.x, size.y);
@@ -108,9 +108,9 @@ void HalvorineAudioProcessorEditor::resized()
 
     if (!isApplyingSizeLimits && EditorSizing::isStorableSize(w, h, pluginInfo))
     {
-        processor.savedWindowWidth.exchange(static_cast<float>(w));
-        processor.savedWindowHeight.exchange(static_cast<float>(h));
-        processor.savedWindowSizeSet.exchange(true);
+        audioProcessor.savedWindowWidth.exchange(static_cast<float>(w));
+        audioProcessor.savedWindowHeight.exchange(static_cast<float>(h));
+        audioProcessor.savedWindowSizeSet.exchange(true);
     }
 }
 
@@ -118,7 +118,7 @@ void HalvorineAudioProcessorEditor::handleGuiScalePresetChanged(MenuBar::GuiScal
 {
     guiScalePreset = preset;
     menuBar.setGuiScaleIndex(preset);
-    processor.savedWindowSizeSet.exchange(false);
+    audioProcessor.savedWindowSizeSet.exchange(false);
     applySizeLimits();
     resized();
     repaint();

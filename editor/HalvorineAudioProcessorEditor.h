@@ -33,7 +33,7 @@ private:
     void applySizeLimits();
     juce::Rectangle<int> getDisplayUserArea();
 
-    HalvorineAudioProcessor& processor;
+    HalvorineAudioProcessor& audioProcessor; // "processor" would shadow the base editor's member
     PluginInfo pluginInfo;
     HalvorineGUI gui;
     MenuBar menuBar;

@@ -164,6 +164,10 @@ HostEditorWindow::HostEditorWindow(juce::AudioPluginInstance& plugin, int x, int
 
 HostEditorWindow::~HostEditorWindow()
 {
+    // The framework's X embedding posts work that refers to itself when the plug-in's window moves;
+    // it must all have run before the editor (and the embedding with it) goes.
+    runMessageLoop(20);
+
     // The editor goes first (it detaches the plug-in's view), then the window that held it.
     if (window != nullptr && editor != nullptr)
         window->removeChildComponent(editor.get());
@@ -211,4 +215,9 @@ void HostEditorWindow::runMessageLoop(int milliseconds)
     while (juce::Time::getMillisecondCounter() < end)
         if (!juce::dispatchNextMessageOnSystemQueue(true))
             juce::Thread::sleep(1);
+
+    // Whatever the last events posted runs too, so nothing is left waiting when the caller goes on.
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
 }

@@ -79,21 +79,80 @@ int tracePoints(float width)
     return juce::jlimit(220, 1400, juce::roundToInt(1.8f * width));
 }
 
-// The path a point joins: a line when the pen is down, else a new sub-path.
-void addPoint(juce::Path& path, bool penDown, float x, float y)
-{
-    if (penDown)
-        path.lineTo(x, y);
-    else
-        path.startNewSubPath(x, y);
-}
+} // namespace
 
-void resetPath(juce::Path& path, int points)
+void SlowView::TracePath::reset(int points)
 {
     path.clear();
     path.preallocateSpace(points * 3 + 16);
+    hasPending = false;
 }
-} // namespace
+
+void SlowView::TracePath::add(float x, float y, bool penDown)
+{
+    if (!penDown)
+    {
+        finish();
+        path.startNewSubPath(x, y);
+        lastY = y;
+        return;
+    }
+
+    // Three points at one height: the middle one lies on the line between the others.
+    if (hasPending && pendingY == y && lastY == y)
+    {
+        pendingX = x;
+        return;
+    }
+
+    finish();
+    pendingX = x;
+    pendingY = y;
+    hasPending = true;
+}
+
+const juce::Path& SlowView::TracePath::finish()
+{
+    if (hasPending)
+    {
+        path.lineTo(pendingX, pendingY);
+        lastY = pendingY;
+        hasPending = false;
+    }
+
+    return path;
+}
+
+void SlowView::drawLane(juce::Graphics& g, LaneCache& cache, juce::Rectangle<float> area, double start, double spanQn,
+                        double barQn, float s)
+{
+    // A cached image lands pixel for pixel only without scaling.
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    {
+        drawBarLane(g, area, start, spanQn, barQn, s);
+        return;
+    }
+
+    if (!cache.image.isValid() || cache.area != area || cache.start != start || cache.span != spanQn ||
+        cache.barQn != barQn || cache.s != s)
+    {
+        const auto bounds = area.expanded(2.0f * s).getSmallestIntegerContainer();
+        cache.image = juce::Image(juce::Image::ARGB, std::max(1, bounds.getWidth()), std::max(1, bounds.getHeight()),
+                                  true, juce::SoftwareImageType());
+        juce::Graphics lane(cache.image);
+        lane.setOrigin(-bounds.getPosition());
+        drawBarLane(lane, area, start, spanQn, barQn, s);
+        cache.area = area;
+        cache.start = start;
+        cache.span = spanQn;
+        cache.barQn = barQn;
+        cache.s = s;
+        cache.origin = bounds.getPosition();
+    }
+
+    g.setOpacity(1.0f);
+    g.drawImageAt(cache.image, cache.origin.x, cache.origin.y);
+}
 
 void SlowView::advance(HalvorineGUI& panel, double nowMs)
 {
@@ -169,8 +228,8 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
     // Labels and lanes.
     drawLaneLabels(g, layout.labelsA, "INPUT / SOURCE", slowBarViewText(bars), s, look.powered);
     drawLaneLabels(g, layout.labelsB, "STRETCHED OUTPUT", slowOutputLabelText(speedChoice, bars), s, look.powered);
-    drawBarLane(g, layout.inputLane.reduced(1.0f * s), viewStart, span, barQn, s);
-    drawBarLane(g, layout.outputLane.reduced(1.0f * s), viewStart, span, barQn, s);
+    drawLane(g, laneCaches[0], layout.inputLane.reduced(1.0f * s), viewStart, span, barQn, s);
+    drawLane(g, laneCaches[1], layout.outputLane.reduced(1.0f * s), viewStart, span, barQn, s);
 
     const auto t1 = layout.inputLane.reduced(8.0f * s);
     const auto t2 = layout.outputLane.reduced(8.0f * s);
@@ -190,11 +249,12 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
 
     // Input trace: the whole input in grey, the windows of the view in their alternating colours.
     const auto n1 = tracePoints(t1.getWidth());
-    resetPath(inputPath, n1);
-    resetPath(inputSegments[0], n1);
-    resetPath(inputSegments[1], n1);
-    auto wholeDown = false;
+    inputPath.reset(n1);
+    inputSegments[0].reset(n1);
+    inputSegments[1].reset(n1);
     auto lastParity = -1;
+    auto prevDrawn = false, prevInWindow = false;
+    float prevX = 0.0f, prevY = 0.0f;
 
     for (int i = 0; i < n1; ++i)
     {
@@ -204,46 +264,73 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
 
         if (!value(q, v))
         {
-            wholeDown = false;
+            prevDrawn = false;
             lastParity = -1;
             continue;
         }
 
         const auto x = t1.getX() + f * t1.getWidth();
         const auto y = t1.getCentreY() - t1.getHeight() * v * 0.43f;
-        addPoint(inputPath, wholeDown, x, y);
-        wholeDown = true;
-
         const auto j = std::floor((q - origin) / len + 1e-9) - periods.first;
+        const auto inWindow = j >= 0.0 && j < segCount;
 
-        if (j >= 0.0 && j < segCount)
+        if (inWindow)
         {
             const auto parity = static_cast<int>(std::fmod(j, 2.0));
-            addPoint(inputSegments[parity], lastParity == parity, x, y);
+
+            // The grey line is narrower than a window's coloured one and hidden under it: it only reaches in to
+            // a window's first point, and bridges the step from one window to the next.
+            if (prevDrawn && !prevInWindow)
+            {
+                inputPath.add(x, y, true);
+            }
+            else if (prevDrawn && lastParity != parity)
+            {
+                inputPath.add(prevX, prevY, false);
+                inputPath.add(x, y, true);
+            }
+
+            inputSegments[parity].add(x, y, lastParity == parity);
             lastParity = parity;
         }
         else
         {
             lastParity = -1;
+
+            if (prevDrawn && prevInWindow)
+            {
+                inputPath.add(prevX, prevY, false);
+                inputPath.add(x, y, true);
+            }
+            else
+            {
+                inputPath.add(x, y, prevDrawn);
+            }
         }
+
+        prevDrawn = true;
+        prevInWindow = inWindow;
+        prevX = x;
+        prevY = y;
     }
 
-    if (!inputPath.isEmpty())
+    if (!inputPath.finish().isEmpty())
     {
         g.setColour(rgbAlpha(0x99aab2, env * 0.38f));
-        g.strokePath(inputPath, stroke(1.22f * s));
+        g.strokePath(inputPath.path, stroke(1.22f * s));
     }
 
     for (int parity = 0; parity < 2; ++parity)
     {
-        if (inputSegments[parity].isEmpty())
+        const auto& path = inputSegments[parity].finish();
+        if (path.isEmpty())
             continue;
 
         const auto colour = segmentColours[parity];
         g.setColour(colour.withAlpha(env * (parity == 0 ? 0.255f : 0.08f)));
-        g.strokePath(inputSegments[parity], stroke((parity == 0 ? 4.8f : 2.7f) * s));
+        g.strokePath(path, stroke((parity == 0 ? 4.8f : 2.7f) * s));
         g.setColour(colour.withAlpha(env * (parity == 0 ? 0.99f : 0.94f)));
-        g.strokePath(inputSegments[parity], stroke(1.46f * s));
+        g.strokePath(path, stroke(1.46f * s));
     }
 
     const auto xOn = [](juce::Rectangle<float> area, double q, double startQn, double spanQn)
@@ -284,8 +371,8 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
 
     // Output trace: each window as recorded so far, stretched over its copy.
     const auto n2 = tracePoints(t2.getWidth());
-    resetPath(outputSegments[0], n2);
-    resetPath(outputSegments[1], n2);
+    outputSegments[0].reset(n2);
+    outputSegments[1].reset(n2);
     auto lastWindow = -1.0;
 
     for (int i = 0; i < n2; ++i)
@@ -314,20 +401,21 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
 
         const auto x = t2.getX() + f * t2.getWidth();
         const auto y = t2.getCentreY() - t2.getHeight() * v * 0.43f;
-        addPoint(outputSegments[static_cast<int>(j) % 2], lastWindow == j, x, y);
+        outputSegments[static_cast<int>(j) % 2].add(x, y, lastWindow == j);
         lastWindow = j;
     }
 
     for (int parity = 0; parity < 2; ++parity)
     {
-        if (outputSegments[parity].isEmpty())
+        const auto& path = outputSegments[parity].finish();
+        if (path.isEmpty())
             continue;
 
         const auto colour = segmentColours[parity];
         g.setColour(colour.withAlpha(env * (parity == 0 ? 0.275f : 0.09f)));
-        g.strokePath(outputSegments[parity], stroke((parity == 0 ? 5.0f : 2.8f) * s));
+        g.strokePath(path, stroke((parity == 0 ? 5.0f : 2.8f) * s));
         g.setColour(colour.withAlpha(env * (parity == 0 ? 0.99f : 0.95f)));
-        g.strokePath(outputSegments[parity], stroke(1.5f * s));
+        g.strokePath(path, stroke(1.5f * s));
     }
 
     g.setColour(rgbAlpha(0x31dec7, env * 0.17f));

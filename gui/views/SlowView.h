@@ -44,5 +44,32 @@ public:
     bool stretchLastSync = true;
 
 private:
-    juce::Path inputPath, inputSegments[2], outputSegments[2];
+    // A trace built point by point that keeps only the ends of a flat run (neighbouring points in one bar-view
+    // cell): the same line with fewer joints to stroke.
+    struct TracePath
+    {
+        juce::Path path;
+        bool hasPending = false;
+        float lastY = 0.0f, pendingX = 0.0f, pendingY = 0.0f;
+
+        void reset(int points);
+        void add(float x, float y, bool penDown);
+        const juce::Path& finish();
+    };
+
+    // A lane's background and grid, drawn once per size and page instead of on every paint.
+    struct LaneCache
+    {
+        juce::Image image;
+        juce::Rectangle<float> area;
+        double start = 0.0, span = 0.0, barQn = 0.0;
+        float s = 0.0f;
+        juce::Point<int> origin;
+    };
+
+    void drawLane(juce::Graphics& g, LaneCache& cache, juce::Rectangle<float> area, double start, double spanQn,
+                  double barQn, float s);
+
+    TracePath inputPath, inputSegments[2], outputSegments[2];
+    LaneCache laneCaches[2];
 };

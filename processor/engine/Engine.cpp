@@ -96,6 +96,14 @@ void Engine::prepare(double sampleRate, int largestBlockSize, const EngineParame
     effectLength = 0;
     lastSliceLength = 0;
 
+    lastWetSource = WetSource::unknown;
+    transitionLength = transitionRemaining = 0;
+    transitionFromLeft = transitionFromRight = 0.0f;
+    lastGatedLeft = lastGatedRight = 0.0f;
+    lastTriggered = isOn(params.triggerMode);
+    lastSyncOn = isOn(params.sync);
+    lastLoopSyncOn = isOn(params.loopSync);
+
     const TransportSnapshot stoppedAt120;
     resetEngine(computeEffectLength(stoppedAt120), stoppedAt120, isOn(params.sync));
 }
@@ -285,7 +293,7 @@ void Engine::swapCaptureBuffers() noexcept
     if (wasReady && loopLength > 8)
         startCrossfade(0.0006, 0.01, rawSmoothCurve(), lastWetLeft, lastWetRight);
     else
-        crossfadeLength = crossfadeRemaining = 0;
+        dropCrossfade();
 
     resetReadHead();
 }
@@ -325,6 +333,27 @@ void Engine::startCrossfade(double shortestSeconds, double longestSeconds, float
     crossfadeLength = crossfadeRemaining = n;
     crossfadeFromLeft = fromLeft;
     crossfadeFromRight = fromRight;
+    ++crossfadeStarts;
+}
+
+void Engine::dropCrossfade() noexcept
+{
+    // A first loop starts from silence at its faded edge; a fade towards that silence still under way would be cut.
+    if (crossfadeRemaining > 0 && effectGateSmoother.getCurrentValue() > transitionGateFloor)
+        beginTransition(rawSmoothCurve());
+
+    crossfadeLength = crossfadeRemaining = 0;
+}
+
+void Engine::beginTransition(float smoothCurve) noexcept
+{
+    // The crossfade's own times: from 2 ms at no Smooth to 45 ms at full, whatever the new source.
+    const auto w0 = std::max(4, roundToIntClamped(engineSampleRate * 0.002, 0, INT32_MAX));
+    const auto w1 = std::max(w0, roundToIntClamped(engineSampleRate * 0.045, 0, INT32_MAX));
+    transitionLength = transitionRemaining =
+        w0 + static_cast<int>(std::round(static_cast<float>(w1 - w0) * smoothCurve));
+    transitionFromLeft = lastGatedLeft;
+    transitionFromRight = lastGatedRight;
 }
 
 void Engine::resetReadHead() noexcept

@@ -187,6 +187,31 @@ private:
     Stereo advanceWarp(const WarpPlan& plan, double& speed) noexcept;
     void publishWarpDisplay(double speed) noexcept;
 
+    // Output transitions: wherever the wet signal's source changes (a setting, a reset, a path that starts or
+    // stops, a wait that begins or ends), the gated wet moves from where it was to where it goes instead of
+    // jumping. Transport starts and jumps cut on purpose and cancel it.
+    enum class WetSource
+    {
+        unknown,
+        dry,
+        warp,
+        tape,
+        slowHistory,
+        waitForLoop,
+        slowLive,
+        repeatSlice,
+        loop
+    };
+
+    void beginTransition(float smoothCurve) noexcept;
+    // Ends a crossfade before a first loop; one still under way hands over to a transition.
+    void dropCrossfade() noexcept;
+    // Called with the source of the sample about to be mixed: a change of source under an open gate that no
+    // crossfade starting on this sample covers begins a transition.
+    void noteWetSource(WetSource source, bool crossfadeStartsHere, float gateBefore) noexcept;
+    void applyTransition(float x, float y, float& wetLeft, float& wetRight) noexcept;
+    static constexpr float transitionGateFloor = 0.001f; // below it a change of source cannot be heard as a step
+
     // gate, mix and output
     float effectGateTarget(const BlockValues& block, bool waitReverse, bool waitStutter) const noexcept;
     Stereo mixAndOutput(const BlockValues& block, float x, float y, Stereo wet, float gate) noexcept;
@@ -299,6 +324,19 @@ private:
     float crossfadeFromRight = 0.0f;
     float lastWetLeft = 0.0f;
     float lastWetRight = 0.0f;
+
+    // output transition
+    WetSource lastWetSource = WetSource::unknown;
+    int transitionLength = 0;
+    int transitionRemaining = 0;
+    float transitionFromLeft = 0.0f;
+    float transitionFromRight = 0.0f;
+    float lastGatedLeft = 0.0f; // the gated wet of the last sample, as mixed, less its input
+    float lastGatedRight = 0.0f;
+    bool lastTriggered = false;
+    bool lastSyncOn = false;
+    bool lastLoopSyncOn = false;
+    int crossfadeStarts = 0; // counts every crossfade started, so a block can tell whether it started one
 
     // previous block
     bool prevTransportPlaying = false;

@@ -63,6 +63,7 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
 {
     const auto& snapshot = block.snapshot;
     const auto smoothCurveNow = rawSmoothCurve();
+    const auto crossfadeStartsBefore = crossfadeStarts;
 
     block.syncOn = isOn(params.sync);
     block.blockEffectLength = computeEffectLength(snapshot);
@@ -403,6 +404,30 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
 
     prevTrigger = block.trigger;
 
+    // A change of where the wet comes from, short of a transport start or jump, moves the output there through
+    // a transition, unless a crossfade of its own started here already; so does a gate set anew here. Changes
+    // within a block (a path that starts or stops, a wait that begins or ends) are noted per sample.
+    const auto loopSyncOn = isOn(params.loopSync);
+    const auto sourceMayChange = block.modeChanged || block.fullReset || block.sliceChanged ||
+                                 block.triggered != lastTriggered || block.syncOn != lastSyncOn ||
+                                 loopSyncOn != lastLoopSyncOn;
+    const auto gateNow = effectGateSmoother.getCurrentValue();
+
+    if (block.transportRestart)
+    {
+        transitionRemaining = 0;
+        lastWetSource = WetSource::unknown;
+    }
+    else if ((sourceMayChange && savedGate > transitionGateFloor && crossfadeStarts == crossfadeStartsBefore) ||
+             std::abs(gateNow - savedGate) > transitionGateFloor)
+    {
+        beginTransition(smoothCurveNow);
+    }
+
+    lastTriggered = block.triggered;
+    lastSyncOn = block.syncOn;
+    lastLoopSyncOn = loopSyncOn;
+
     block.energyCoefficient = static_cast<float>(std::exp(-1.0 / (sampleRate * 0.02)));
     block.edgeFadeMin = std::max(4, roundToIntClamped(engineSampleRate * 0.0004, 0, INT32_MAX));
     block.edgeFadeMax = std::max(block.edgeFadeMin, roundToIntClamped(engineSampleRate * 0.028, 0, INT32_MAX));
@@ -423,6 +448,10 @@ void Engine::refineGridPosition(TransportSnapshot& snapshot, int numSamples) noe
     const auto tolerance = 0.5 / 1920.0 + 1.0e-9; // half of Ardour's step: never more than a rounding
     auto refined = reported;
 
+    // Only a value on that step can be a rounded one; any other is the host's exact position.
+    const auto steps = reported * 1920.0;
+    const auto onRoundingStep = std::abs(steps - std::round(steps)) < 1.0e-6;
+
     const auto closeEnough = [&](double candidate)
     {
         const auto difference = std::abs(reported - candidate);
@@ -434,9 +463,9 @@ void Engine::refineGridPosition(TransportSnapshot& snapshot, int numSamples) noe
         gridTrackPpq + static_cast<double>(gridTrackLength) * gridTrackBpm / (sampleRate * 60.0); // tempo of that block
     const auto fromZero = static_cast<double>(snapshot.timeInSamples) * snapshot.bpm / (sampleRate * 60.0);
 
-    if (contiguous && closeEnough(carried))
+    if (onRoundingStep && contiguous && closeEnough(carried))
         refined = carried;
-    else if (closeEnough(fromZero))
+    else if (onRoundingStep && closeEnough(fromZero))
         refined = fromZero; // a song that starts at quarter note 0 and keeps its tempo
 
     // A value the host gives exactly stays bit for bit the host's.

@@ -244,6 +244,37 @@ inline void Engine::applyCrossfade(Stereo& wet) noexcept
     }
 }
 
+// The gated wet on its way from where a change of source left it to the new source. It moves as an offset
+// from the input: behind a closed gate both are the input, so nothing holds the dry signal still.
+forcedinline void Engine::applyTransition(float x, float y, float& wetLeft, float& wetRight) noexcept
+{
+    if (transitionRemaining > 0)
+    {
+        const auto w = EngineMath::smoothstep01(1.0f - static_cast<float>(transitionRemaining) /
+                                                           static_cast<float>(transitionLength));
+        wetLeft = ((wetLeft - x) - transitionFromLeft) * w + transitionFromLeft + x;
+        wetRight = ((wetRight - y) - transitionFromRight) * w + transitionFromRight + y;
+        --transitionRemaining;
+    }
+
+    lastGatedLeft = wetLeft - x;
+    lastGatedRight = wetRight - y;
+}
+
+inline void Engine::noteWetSource(WetSource source, bool crossfadeStartsHere, float gateBefore) noexcept
+{
+    if (source == lastWetSource)
+        return;
+
+    // Behind a closed gate the output is the input whatever the source; a crossfade that starts on this very
+    // sample already moves the wet from the last output; a first loop starts from silence at its faded edge.
+    if (lastWetSource != WetSource::unknown && gateBefore > transitionGateFloor && !crossfadeStartsHere &&
+        !(lastWetSource == WetSource::waitForLoop && source == WetSource::loop))
+        beginTransition(rawSmoothCurve());
+
+    lastWetSource = source;
+}
+
 // The readers work on both channels at once: position, wrap, fade and interpolation weights are the same
 // for both, so they are worked out once per sample. The single-channel forms (in the sample path) pick one side.
 inline Engine::Stereo Engine::readSliceStereo(int mode, int sliceLength, int fadeLength) const noexcept
@@ -469,8 +500,9 @@ forcedinline Engine::Stereo Engine::mixedOutput(float x, float y, float wL, floa
 forcedinline Engine::Stereo Engine::mixAndOutputAtRest(const BlockValues& block, float x, float y, Stereo wet,
                                                        float gate, const OutputAtRest& rest) noexcept
 {
-    const auto wL = (wet.left - x) * gate + x;
-    const auto wR = (wet.right - y) * gate + y;
+    auto wL = (wet.left - x) * gate + x;
+    auto wR = (wet.right - y) * gate + y;
+    applyTransition(x, y, wL, wR);
 
     followEnergies(block.energyCoefficient, x, y, wL, wR);
     return mixedOutput(x, y, wL, wR, rest.mix, rest.compensation, rest.output, rest.active);
@@ -478,8 +510,9 @@ forcedinline Engine::Stereo Engine::mixAndOutputAtRest(const BlockValues& block,
 
 inline Engine::Stereo Engine::mixAndOutput(const BlockValues& block, float x, float y, Stereo wet, float gate) noexcept
 {
-    const auto wL = (wet.left - x) * gate + x;
-    const auto wR = (wet.right - y) * gate + y;
+    auto wL = (wet.left - x) * gate + x;
+    auto wR = (wet.right - y) * gate + y;
+    applyTransition(x, y, wL, wR);
 
     followEnergies(block.energyCoefficient, x, y, wL, wR);
 

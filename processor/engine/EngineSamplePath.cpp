@@ -13,6 +13,8 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     if (!std::isfinite(y))
         y = x;
 
+    const auto gateBefore = effectGateSmoother.getCurrentValue();
+
     // History first, so that every reader below already sees this sample.
     if (historyCapacity > 1 && historyRing.getNumSamples() >= historyCapacity && historyRing.getNumChannels() >= 2)
     {
@@ -97,6 +99,9 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         }
         else
         {
+            if (effectGateSmoother.getCurrentValue() > transitionGateFloor)
+                beginTransition(rawSmoothCurve());
+
             effectGateSmoother.setCurrentAndTargetValue(0.0f);
         }
     }
@@ -170,7 +175,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         loopReady = loopLength > 8;
         pendingReady = false;
         loopOffGrid = false;
-        crossfadeLength = crossfadeRemaining = 0;
+        dropCrossfade();
         resetReadHead();
     }
 
@@ -185,6 +190,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
             v0 + static_cast<int>(std::round(static_cast<float>(v1 - v0) * smoothCurve));
         crossfadeFromLeft = lastWetLeft;
         crossfadeFromRight = lastWetRight;
+        ++crossfadeStarts;
     }
 
     const auto shape = shapeSmoother.getNextValue();
@@ -202,9 +208,12 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     const auto gate = effectGateSmoother.getNextValue();
 
     Stereo wet{x, y};
+    const auto crossfadeStartsHere = crossfadeRemaining > 0 && crossfadeRemaining == crossfadeLength;
+    auto source = WetSource::dry;
 
     if (block.mode == 5 && warpActive)
     {
+        source = WetSource::warp;
         wet = runWarp(block, warpDepth, warpRate, gate);
         applyCrossfade(wet);
         lastWetLeft = wet.left;
@@ -212,6 +221,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     }
     else if (block.tapeTriggered && tapeActive)
     {
+        source = WetSource::tape;
         wet = runTape(block, x, y, shape, gate);
         applyCrossfade(wet);
         lastWetLeft = wet.left;
@@ -219,6 +229,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     }
     else if (block.slowContinuous && slowHistoryActive)
     {
+        source = WetSource::slowHistory;
         wet = readHistoryStereo(slowHistoryReadPosition);
         slowHistoryReadPosition = std::min(static_cast<double>(std::max<int64>(0, historyWriteCount - 1)),
                                            slowHistoryReadPosition + static_cast<double>(rate));
@@ -230,6 +241,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     else if (waitReverse || waitStutter)
     {
         // Silence before the first loop, reached through the crossfade of the change that led here.
+        source = WetSource::waitForLoop;
         wet = {0.0f, 0.0f};
         applyCrossfade(wet);
         lastWetLeft = wet.left;
@@ -237,6 +249,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     }
     else if (block.slowContinuous && slowLiveActive && slowAvailable > 0)
     {
+        source = WetSource::slowLive;
         wet = playSlowLive(slowAvailable, rate);
         applyCrossfade(wet);
         lastWetLeft = wet.left;
@@ -244,6 +257,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     }
     else if (block.repeatSubSlice && repeatSliceActive && repeatSliceBufferIndex >= 0 && repeatSliceLength > 8)
     {
+        source = WetSource::repeatSlice;
         wet = playRepeatSlice(edgeFadeLength);
         applyCrossfade(wet);
         lastWetLeft = wet.left;
@@ -251,6 +265,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     }
     else if (loopReady && !block.tapeTriggered && block.mode != 5 && !block.repeatSubSlice)
     {
+        source = WetSource::loop;
         wet = runLoopPath(block, shape, rate, edgeFadeLength);
     }
     else if (crossfadeRemaining > 0)
@@ -261,6 +276,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         lastWetRight = wet.right;
     }
 
+    noteWetSource(source, crossfadeStartsHere, gateBefore);
     return mixAndOutput(block, x, y, wet, gate);
 }
 
@@ -325,6 +341,10 @@ Engine::Stereo Engine::runLoopPath(const BlockValues& block, float shape, float 
             // Reverse simply go round the same loop.
             if (block.mode == 3 || block.mode == 4)
             {
+                // The head may jump from mid-slice: crossfaded like any other restart.
+                if (readPosition != 0.0)
+                    startCrossfade(0.0006, 0.01, rawSmoothCurve(), lastWetLeft, lastWetRight);
+
                 stepCounter = 0;
                 readPosition = 0.0;
             }

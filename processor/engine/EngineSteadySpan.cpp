@@ -124,6 +124,16 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
     else if (loopReady && !block.tapeTriggered && block.mode != 5 && !block.repeatSubSlice)
         source = SpanSource::loop;
 
+    // The span's source against the last sample's, as processSample would note it on the span's first sample.
+    {
+        static constexpr WetSource sources[] = {WetSource::warp,     WetSource::tape,        WetSource::waitForLoop,
+                                                WetSource::slowLive, WetSource::repeatSlice, WetSource::loop,
+                                                WetSource::dry};
+        noteWetSource(sources[static_cast<int>(source)],
+                      crossfadeRemaining > 0 && crossfadeRemaining == crossfadeLength,
+                      effectGateSmoother.getCurrentValue());
+    }
+
     // Its target is the same for every sample of the span: setting it once is setting it per sample.
     effectGateSmoother.setTargetValue(effectGateTarget(block, waitReverse, waitStutter));
 

@@ -123,3 +123,21 @@ TEST(PanelLifecycle, AutomationFromAnotherThreadReachesTheControlsWithoutUndoSte
     // The slider's change callback stored the automated free time for the current mode.
     EXPECT_NEAR(processor.getModeSettings(3).freeTimeMs, 2500.0f, 0.05f);
 }
+
+// Closing the editor while a read-out is being typed into writes nothing and leaves no modal state behind.
+TEST(PanelLifecycle, ClosingWithAnOpenReadoutWritesNothing)
+{
+    GuiTest::ScopedTestClock clock;
+    GuiTest::PanelFixture fixture(900, 660, true);
+    auto* label = fixture.readoutOf("Mix");
+    fixture.click(fixture.centreOf(*label));
+    ASSERT_NE(label->getCurrentTextEditor(), nullptr);
+    fixture.type("12");
+
+    fixture.closePanel();
+    GuiTest::PanelFixture::pumpMessages(20);
+
+    EXPECT_EQ(fixture.parameter(ParameterIDs::mix), 100.0f);
+    EXPECT_TRUE(fixture.processor().getUndoStepNames().isEmpty());
+    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+}

@@ -360,3 +360,115 @@ TEST(ReverseView, FollowsTheRealEnginesPeriodsFromItsFirstLoop)
     EXPECT_EQ(firstBlockTick, firstLoopTick);
     EXPECT_NEAR(secondBlockTick - firstBlockTick, 10, 1);
 }
+
+namespace
+{
+// The view alone, painted into a transparent image larger than its area.
+juce::Image paintReverse(ReverseRig& rig, juce::Rectangle<float> area, juce::Rectangle<int> imageArea)
+{
+    juce::Image image(juce::Image::ARGB, imageArea.getWidth(), imageArea.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g(image);
+    rig.fixture.panel().paintReverseView(g, area);
+    return image;
+}
+
+// The timeline's inner area, where blocks lie, for a view area at scale s.
+juce::Rectangle<float> timelineOf(juce::Rectangle<float> area, float s)
+{
+    auto content = area.reduced(14.0f * s, 11.0f * s);
+    content.removeFromTop(std::min(content.getHeight(), 18.0f * s));
+    content.removeFromTop(std::min(content.getHeight(), 56.0f * s));
+    content.removeFromTop(std::min(content.getHeight(), 12.0f * s));
+    content.removeFromTop(std::min(content.getHeight(), 18.0f * s));
+    return content.reduced(6.0f * s, 7.0f * s);
+}
+
+// Mean over columns of the row where the wave is brightest (it is the brightest thing in a block), skipping the
+// read head's column; -1 when no column qualifies.
+float meanInkRow(const juce::Image& image, int x0, int x1, int y0, int y1, int skipX)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (int x = x0; x < x1; ++x)
+    {
+        if (std::abs(x - skipX) < 4)
+            continue;
+
+        int best = -1, bestRed = 120;
+        for (int y = y0; y < y1; ++y)
+            if (image.getPixelAt(x, y).getRed() > bestRed)
+            {
+                bestRed = image.getPixelAt(x, y).getRed();
+                best = y;
+            }
+        if (best >= 0)
+        {
+            sum += best;
+            ++count;
+        }
+    }
+    return count == 0 ? -1.0f : static_cast<float>(sum / count);
+}
+} // namespace
+
+TEST(ReverseView, TimelineBlocksShowTheirWindowMirroredUnderTheReadHead)
+{
+    // The newest 96 scope values rise from -0.9 to 0.9: played backwards, the block starts high and ends low.
+    ReverseRig rig;
+    rig.freeWindow(500.0f);
+    rig.display().setPlayheadPosition(1.0f);
+    ViewDriver::fillScope(rig.display(),
+                          [](int i) { return i < 288 ? 0.0f : -0.9f + 1.8f * static_cast<float>(i - 288) / 95.0f; });
+    rig.fixture.tick(2);
+    ASSERT_GT(rig.ticksUntilBlocks(1, 20), 0);
+    rig.fixture.tick(5); // dropped in, flash mostly gone
+
+    const juce::Rectangle<float> area(20.0f, 20.0f, 560.0f, 330.0f);
+    const auto image = paintReverse(rig, area, {0, 0, 600, 370});
+    const auto timeline = timelineOf(area, 1.0f);
+    const auto* block = newestBlock(rig.view());
+    const auto left = timeline.getX() + timeline.getWidth() * block->position;
+    const auto width = timeline.getWidth() * block->widthFraction;
+    const auto y0 = juce::roundToInt(timeline.getY()), y1 = juce::roundToInt(timeline.getBottom());
+
+    const auto headX = juce::roundToInt(timeline.getRight() - timeline.getWidth() * 0.25f);
+    const auto start =
+        meanInkRow(image, juce::roundToInt(left + 5.0f), juce::roundToInt(left + width * 0.25f), y0, y1, headX);
+    const auto end =
+        meanInkRow(image, juce::roundToInt(left + width * 0.75f), juce::roundToInt(left + width - 5.0f), y0, y1, headX);
+    ASSERT_GT(start, 0.0f);
+    ASSERT_GT(end, 0.0f);
+    EXPECT_LT(start, timeline.getCentreY() - 20.0f) << "the newest input first";
+    EXPECT_GT(end, timeline.getCentreY() + 20.0f) << "the oldest last";
+
+    // The read head stands a window from the right end, above and below the blocks.
+    const auto aboveBlocks = juce::roundToInt(timeline.getY() - 1.5f);
+    const auto bright = [](juce::Colour c) { return c.getRed() > 80 && c.getBlue() > 80; };
+    EXPECT_GT(GuiTest::countPixels(image, {headX - 2, aboveBlocks, 5, 1}, bright), 0);
+    EXPECT_EQ(GuiTest::countPixels(image, {headX - 40, aboveBlocks, 30, 1}, bright), 0);
+}
+
+TEST(ReverseView, NothingIsDrawnOutsideTheViewAtAnyScale)
+{
+    for (const auto& [width, height] : {std::pair<int, int>{450, 330}, {900, 660}, {1800, 1320}})
+    {
+        ReverseRig rig(width, height);
+        rig.freeWindow(120.0f);
+        rig.display().setPlayheadPosition(1.0f);
+        ViewDriver::fillScope(rig.display(), [](int i) { return std::sin(static_cast<float>(i) * 0.3f); });
+        rig.fixture.tick(45); // blocks everywhere, one of them just dropping in
+        ASSERT_GT(rig.view().activeCount(), 5);
+        const auto s = rig.fixture.panel().scaled(1.0f);
+
+        const juce::Rectangle<float> area(40.0f, 30.0f, 500.0f * s, 300.0f * s);
+        const auto image = paintReverse(
+            rig, area, {0, 0, juce::roundToInt(area.getRight() + 40.0f), juce::roundToInt(area.getBottom() + 40.0f)});
+        const auto inside = area.getSmallestIntegerContainer();
+        int ink = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (!inside.contains(x, y) && image.getPixelAt(x, y).getAlpha() != 0)
+                    ++ink;
+        EXPECT_EQ(ink, 0) << "scale " << s;
+    }
+}

@@ -164,6 +164,11 @@ std::vector<HostCase> hostCases()
                          },
                          false, false, Settings{{"mode", mode}, {"timeDivision", "1/4T"}}});
 
+        // The play mode and Tempo Sync switched while the mode plays at the default window.
+        const Settings atOneBar{{"mode", mode}, {"timeDivision", "1 Bar"}};
+        cases.push_back({in("play mode to Triggered, 1 Bar"), atOneBar, setText("triggerMode", "Triggered")});
+        cases.push_back({in("Tempo Sync off, 1 Bar"), atOneBar, setText("sync", "Off")});
+
         // A locate or loop-back drops everything at once: the host itself cuts its audio there.
         cases.push_back(
             {in("locate"), inMode, [](Context& x) { locate(x, transport(x).samplePosition + 480000); }, true});

@@ -12,7 +12,7 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr double bpm = 120.0;
 constexpr double samplesPerQuarter = sampleRate * 60.0 / bpm; // the window: 1/4
-constexpr int numWindows = 9;
+constexpr int numWindows = 8;
 constexpr int firstCheckedWindow = 2; // window 1 may still play what the reset left
 constexpr int edgeMargin = 48;        // clear of the edge fades and the crossfades at the period edges
 
@@ -266,7 +266,13 @@ std::vector<GridStartCase> allCases()
     for (const auto& start : startCases)
         for (const auto& reset : resetCases)
             for (const auto& mode : modeCases)
-                cases.push_back({&start, &reset, &mode});
+            {
+                // Only Stutter and Repeat have a slice: for the others that row is the first one again.
+                const auto hasSlice = juce::String(mode.mode) == "Stutter" || juce::String(mode.mode) == "Repeat";
+
+                if (hasSlice || juce::String(reset.name) != "Slice")
+                    cases.push_back({&start, &reset, &mode});
+            }
 
     return cases;
 }

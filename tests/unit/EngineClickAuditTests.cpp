@@ -58,6 +58,8 @@ struct AuditCase
     std::function<void(Context&)> event;
     bool intendedCut = false; // the product cuts here on purpose; measured and reported, not judged
     bool hostStopped = false; // the host is stopped until the event
+    int extraWarmUp = 0;      // samples run before the event on top of the event point's warm-up
+    bool sineOnly = false;    // long cases run on the sine alone, where a cut stands out
 };
 
 Measured runCase(EngineRig& rig, const AuditCase& c, Signal signal, EventPoint point = EventPoint::onTheBeat)
@@ -78,7 +80,7 @@ Measured runCase(EngineRig& rig, const AuditCase& c, Signal signal, EventPoint p
     Context context{rig, host};
     const auto positions = [&host](int n) { return host.next(n); };
 
-    rig.runFor(warmUpFor(point), blockSize, positions);
+    rig.runFor(warmUpFor(point) + c.extraWarmUp, blockSize, positions);
     const auto eventAt = static_cast<size_t>(rig.framesFed);
     c.event(context);
     rig.runFor(afterEventSamples, blockSize, positions);
@@ -161,6 +163,126 @@ std::vector<AuditCase> auditCases()
                          [](Context& x) { x.host.playing = true; }, true, true});
     }
 
+    // Every mode pair at the longer windows too: 1 Bar (the default) and 4 Bars, where Reverse and Stutter wait
+    // seconds for their first loop. At 4 Bars each pair is also left late, after 4.5 s (5 s off the beat).
+    const std::pair<const char*, float> longWindows[] = {{"1 Bar", 12.0f}, {"4 Bars", 14.0f}};
+
+    for (const auto& [windowName, division] : longWindows)
+        for (const auto late : {false, true})
+        {
+            if (late && division < 14.0f)
+                continue;
+
+            for (int from = 0; from < 6; ++from)
+                for (int to = 0; to < 6; ++to)
+                    if (from != to)
+                    {
+                        AuditCase c{std::string("mode ") + modeNames[from] + " to " + modeNames[to] + ", " +
+                                        windowName + (late ? " late" : ""),
+                                    [from, d = division](EngineParameters& p)
+                                    {
+                                        p.mode = static_cast<float>(from);
+                                        p.timeDivision = d;
+                                    },
+                                    [to](Context& x) { x.rig.params.mode = static_cast<float>(to); }};
+                        c.extraWarmUp = late ? 168000 : 0;
+                        c.sineOnly = true;
+                        cases.push_back(c);
+                    }
+        }
+
+    // The play mode and the two sync switches while a mode plays, at a short window and the default one.
+    const std::pair<const char*, float> playWindows[] = {{"1/4", 9.0f}, {"1 Bar", 12.0f}};
+
+    for (int mode = 0; mode < 6; ++mode)
+        for (const auto& [windowName, division] : playWindows)
+        {
+            const auto in = [mode, w = windowName](const char* what)
+            { return std::string(what) + ", " + modeNames[mode] + ", " + w; };
+            const auto inMode = [mode, d = division](EngineParameters& p)
+            {
+                p.mode = static_cast<float>(mode);
+                p.timeDivision = d;
+            };
+
+            cases.push_back(
+                {in("play mode to Triggered"), inMode, [](Context& x) { x.rig.params.triggerMode = 1.0f; }});
+            cases.push_back({in("play mode to Continuous"),
+                             [inMode](EngineParameters& p)
+                             {
+                                 inMode(p);
+                                 p.triggerMode = 1.0f;
+                             },
+                             [](Context& x) { x.rig.params.triggerMode = 0.0f; }});
+            cases.push_back({in("Tempo Sync off"),
+                             [inMode](EngineParameters& p)
+                             {
+                                 inMode(p);
+                                 p.freeTimeMs = 700.0f;
+                             },
+                             [](Context& x) { x.rig.params.sync = 0.0f; }});
+            cases.push_back({in("Tempo Sync on"),
+                             [inMode](EngineParameters& p)
+                             {
+                                 inMode(p);
+                                 p.sync = 0.0f;
+                                 p.freeTimeMs = 700.0f;
+                             },
+                             [](Context& x) { x.rig.params.sync = 1.0f; }});
+        }
+
+    for (int mode : {3, 4})
+    {
+        const auto name = std::string(", ") + modeNames[mode];
+        cases.push_back({"Loop Sync off" + name,
+                         [mode](EngineParameters& p)
+                         {
+                             p.mode = static_cast<float>(mode);
+                             p.loopFreeTimeMs = 90.0f;
+                         },
+                         [](Context& x) { x.rig.params.loopSync = 0.0f; }});
+        cases.push_back({"Loop Sync on" + name,
+                         [mode](EngineParameters& p)
+                         {
+                             p.mode = static_cast<float>(mode);
+                             p.loopSync = 0.0f;
+                             p.loopFreeTimeMs = 90.0f;
+                         },
+                         [](Context& x) { x.rig.params.loopSync = 1.0f; }});
+        // Held Engage restarts the slice at every pass: with a free slice the pass ends mid-slice.
+        cases.push_back({"Engage press, 90 ms slice" + name,
+                         [mode](EngineParameters& p)
+                         {
+                             p.mode = static_cast<float>(mode);
+                             p.triggerMode = 1.0f;
+                             p.loopSync = 0.0f;
+                             p.loopFreeTimeMs = 90.0f;
+                         },
+                         [](Context& x) { x.rig.params.trigger = 1.0f; }});
+    }
+
+    // A restored state that holds Engage while Stop or Warp plays continuously: the press came with the reset.
+    for (int mode : {2, 5})
+        cases.push_back({std::string("state restore into held Engage, ") + modeNames[mode],
+                         [mode](EngineParameters& p) { p.mode = static_cast<float>(mode); },
+                         [](Context& x)
+                         {
+                             x.rig.resetRequest = true;
+                             x.rig.params.triggerMode = 1.0f;
+                             x.rig.params.trigger = 1.0f;
+                         }});
+
+    // A 10 ms window: the first loop arrives while the fade into the wait for it still runs.
+    for (int from : {0, 5})
+        cases.push_back({std::string("mode ") + modeNames[from] + " to Stutter, 10 ms window",
+                         [from](EngineParameters& p)
+                         {
+                             p.mode = static_cast<float>(from);
+                             p.sync = 0.0f;
+                             p.freeTimeMs = 10.0f;
+                         },
+                         [](Context& x) { x.rig.params.mode = 3.0f; }});
+
     cases.push_back({"slice length, Stutter", [](EngineParameters& p) { p.mode = 3.0f; },
                      [](Context& x) { x.rig.params.stutterRateDivision = 6.0f; }});
     cases.push_back({"slice length, Repeat", [](EngineParameters& p) { p.mode = 4.0f; },
@@ -201,6 +323,9 @@ TEST_P(ClickAudit, NoEventStepsFurtherThanTheInput)
 
     for (const auto& c : auditCases())
     {
+        if (c.sineOnly && signal != Signal::sine)
+            continue;
+
         const auto m = runCase(rig, c, signal, point);
         report(c.name, signal, point, m, c.intendedCut);
 
@@ -251,17 +376,30 @@ TEST_P(ClickFault, IsMended)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ClickFault,
-    ::testing::Values(FaultCase{"ResetOntoSilenceCutTheLastOutput", "mode Stop to Stutter"},
-                      FaultCase{"ModeChangeOntoASubSliceCutToTheInput", "mode Warp to Repeat"},
-                      FaultCase{"SubSlicePeriodStartSnappedToTheInput", "window length, Repeat"},
-                      FaultCase{"ResetJumpedIntoWarpAtTheLiveInput", "window length, Warp"},
-                      FaultCase{"WarpStoppedByPowerOffCutToTheInput", "power off, Warp"},
-                      FaultCase{"StateRestoreRestartedWarpWithACut", "state restore, Warp"},
-                      FaultCase{"TapeStartFinishJumpedToTheLiveInput", "Tape Start finish"},
-                      FaultCase{"BareLoopRestartJumpedFromMidLoop", "tempo change, Stop"},
-                      FaultCase{"FadeToSilenceWasCutByTheNextReset", "tempo ramp, Stutter"},
-                      FaultCase{"ResetCutAPlayingRepeatSlice", "window length, Repeat", EventPoint::offTheBeat},
-                      FaultCase{"ModeChangeCutAPlayingRepeatSlice", "mode Repeat to Reverse", EventPoint::offTheBeat}),
+    ::testing::Values(
+        FaultCase{"ResetOntoSilenceCutTheLastOutput", "mode Stop to Stutter"},
+        FaultCase{"ModeChangeOntoASubSliceCutToTheInput", "mode Warp to Repeat"},
+        FaultCase{"SubSlicePeriodStartSnappedToTheInput", "window length, Repeat"},
+        FaultCase{"ResetJumpedIntoWarpAtTheLiveInput", "window length, Warp"},
+        FaultCase{"WarpStoppedByPowerOffCutToTheInput", "power off, Warp"},
+        FaultCase{"StateRestoreRestartedWarpWithACut", "state restore, Warp"},
+        FaultCase{"TapeStartFinishJumpedToTheLiveInput", "Tape Start finish"},
+        FaultCase{"BareLoopRestartJumpedFromMidLoop", "tempo change, Stop"},
+        FaultCase{"FadeToSilenceWasCutByTheNextReset", "tempo ramp, Stutter"},
+        FaultCase{"ResetCutAPlayingRepeatSlice", "window length, Repeat", EventPoint::offTheBeat},
+        FaultCase{"ModeChangeCutAPlayingRepeatSlice", "mode Repeat to Reverse", EventPoint::offTheBeat},
+        // Found through the host by the transition soak and the longer windows of the audit.
+        FaultCase{"LeavingTheStutterWaitJumpedFromSilence", "mode Stutter to Slow, 4 Bars", EventPoint::offTheBeat},
+        FaultCase{"LeavingTheReverseWaitJumpedFromSilence", "mode Reverse to Warp, 4 Bars late",
+                  EventPoint::offTheBeat},
+        FaultCase{"LeavingTheWaitAtTheDefaultWindowJumped", "mode Reverse to Stop, 1 Bar", EventPoint::offTheBeat},
+        FaultCase{"PlayModeSwitchChangedThePathUnderAnOpenGate", "play mode to Triggered, Slow, 1 Bar",
+                  EventPoint::offTheBeat},
+        FaultCase{"PlayModeSwitchCutARepeatSlice", "play mode to Triggered, Repeat, 1/4", EventPoint::offTheBeat},
+        FaultCase{"PlayModeSwitchCutTheStopLoop", "play mode to Triggered, Stop, 1/4", EventPoint::offTheBeat},
+        FaultCase{"HeldEngageRestartedTheSliceMidSlice", "Engage press, 90 ms slice, Stutter"},
+        FaultCase{"RestoredPressSlammedTheGateShut", "state restore into held Engage, Stop"},
+        FaultCase{"FirstLoopCutTheFadeIntoItsWait", "mode Warp to Stutter, 10 ms window"}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.fault); });
 
 // Released at 50 % mix the compensation gain fell from up to 3 dB to none in one sample.
