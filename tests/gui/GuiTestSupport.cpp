@@ -27,7 +27,7 @@ struct WindowManagerAtoms
         if (openDisplay == nullptr || internAtom == nullptr)
             return;
 
-        if (auto* display = openDisplay(nullptr))
+        if ((display = openDisplay(nullptr)) != nullptr)
         {
             for (const auto* name : {"WM_PROTOCOLS",
                                      "WM_TAKE_FOCUS",
@@ -58,6 +58,7 @@ struct WindowManagerAtoms
     }
 
     juce::DynamicLibrary x11;
+    void* display = nullptr; // kept: a connection nothing points to counts as a leak under the sanitizers
 };
 
 const WindowManagerAtoms windowManagerAtoms;
