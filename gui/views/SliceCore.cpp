@@ -53,6 +53,9 @@ juce::Colour brightRgbAt(juce::uint32 rgb, float brighten, float alpha)
     return juce::Colour(0xff000000u | rgb).brighter(brighten).withAlpha(alpha);
 }
 
+// Below this many cells a block draws each one directly.
+constexpr int minStripCells = 12;
+
 float easeToward(float value, float target, float factor) noexcept
 {
     return juce::jlimit(0.0f, 1.0f, value + (target - value) * factor);
@@ -243,7 +246,7 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
 
 //==============================================================================
 void SliceCore::drawSliceWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
-                              float alpha, float s, float thicknessFactor)
+                              float alpha, float s, float thicknessFactor, bool everyPoint)
 {
     if (area.getWidth() < 2.0f * s || area.getHeight() < 2.0f * s)
         return;
@@ -251,16 +254,55 @@ void SliceCore::drawSliceWave(juce::Graphics& g, const float* wave, juce::Rectan
     juce::Path path;
     path.preallocateSpace(3 * SliceMaths::wavePoints + 3);
     const auto middle = area.getY() + area.getHeight() * 0.5f;
-
-    for (int i = 0; i < SliceMaths::wavePoints; ++i)
+    const auto point = [&](int i)
     {
-        const auto x = area.getX() + static_cast<float>(i) * area.getWidth() / 383.0f;
-        const auto y = middle - area.getHeight() * wave[i] * 0.38f;
+        return juce::Point<float>(area.getX() + static_cast<float>(i) * area.getWidth() / 383.0f,
+                                  middle - area.getHeight() * wave[i] * 0.38f);
+    };
 
-        if (i == 0)
-            path.startNewSubPath(x, y);
-        else
-            path.lineTo(x, y);
+    // In a narrow cell many points share a pixel: there only each half pixel's lowest and highest point (in their
+    // order) can show, so the line through them covers the same pixels as the line through all of them.
+    const auto halfPixels = static_cast<int>(std::ceil(area.getWidth() * 2.0f));
+
+    if (everyPoint || 2 * halfPixels >= SliceMaths::wavePoints)
+    {
+        path.startNewSubPath(point(0));
+        for (int i = 1; i < SliceMaths::wavePoints; ++i)
+            path.lineTo(point(i));
+    }
+    else
+    {
+        path.startNewSubPath(point(0));
+        int bucket = -1, low = 0, high = 0;
+
+        const auto flush = [&]
+        {
+            if (bucket < 0)
+                return;
+            path.lineTo(point(std::min(low, high)));
+            if (low != high)
+                path.lineTo(point(std::max(low, high)));
+        };
+
+        for (int i = 1; i < SliceMaths::wavePoints - 1; ++i)
+        {
+            const auto b = static_cast<int>(static_cast<float>(i) * area.getWidth() * 2.0f / 383.0f);
+
+            if (b != bucket)
+            {
+                flush();
+                bucket = b;
+                low = high = i;
+            }
+            else
+            {
+                low = wave[i] < wave[low] ? i : low;
+                high = wave[i] > wave[high] ? i : high;
+            }
+        }
+
+        flush();
+        path.lineTo(point(SliceMaths::wavePoints - 1));
     }
 
     g.setColour(colour.withAlpha(alpha));
@@ -320,7 +362,7 @@ void SliceCore::paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a,
 
     if (latestValid && f > 0.001f)
         drawSliceWave(g, latest.data(), sliceBox.reduced(2.5f * s, 3.0f * s), brightRgbAt(0xe1fffa, 0.1f * f, 1.0f),
-                      f * dim, s, style.waveThickness);
+                      f * dim, s, style.waveThickness, drawsEveryCell);
 }
 
 void SliceCore::paintOutputSection(juce::Graphics& g, juce::Rectangle<float> b, const SlicePaintInputs& in, float s,
@@ -376,7 +418,34 @@ void SliceCore::paintCells(juce::Graphics& g, const SliceSnapshot& shot, float b
     const auto waveColour = brightRgbAt(0xe1fffa, 0.1f * o, 1.0f);
     const auto waveAlpha = (0.18f * o + 0.78f) * n;
 
-    for (int i = 0; i < count; ++i)
+    // Many cells: the cells of full width are composited through the strip (each with its wave when a cell is wide
+    // enough for one), the cut one after them.
+    int first = 0;
+
+    if (!drawsEveryCell && count >= minStripCells)
+    {
+        SliceMaths::CellSpan span;
+        int full = 0;
+
+        while (full < count && SliceMaths::cellSpan(bx, bw, sw, full, span) && span.width == sw)
+            ++full;
+
+        const auto cell = SliceMaths::cellBounds({bx, sw}, bp.getY(), bp.getHeight(), s);
+        const SliceCellStrip::Look look{leftColour, rightColour, outlineColour, outlineThickness, 3.0f * s};
+        SliceCellStrip::CellDecoration wave;
+
+        if (cell.getWidth() >= 5.0f * s)
+            wave = [&](juce::Graphics& pg, juce::Rectangle<float> c) {
+                drawSliceWave(pg, shot.wave.data(), c.reduced(2.2f * s, 3.5f * s), waveColour, waveAlpha, s,
+                              style.waveThickness);
+            };
+
+        if (full >= minStripCells && cellStrip.draw(g, cell.getX(), sw, full, cell.getWidth(), cell.getY(),
+                                                    cell.getHeight(), look, bp.toNearestInt(), wave))
+            first = full;
+    }
+
+    for (int i = first; i < count; ++i)
     {
         SliceMaths::CellSpan span;
 
@@ -392,6 +461,6 @@ void SliceCore::paintCells(juce::Graphics& g, const SliceSnapshot& shot, float b
 
         if (cell.getWidth() >= 5.0f * s)
             drawSliceWave(g, shot.wave.data(), cell.reduced(2.2f * s, 3.5f * s), waveColour, waveAlpha, s,
-                          style.waveThickness);
+                          style.waveThickness, drawsEveryCell);
     }
 }

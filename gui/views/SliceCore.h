@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SliceCellStrip.h"
 #include "SliceMaths.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -101,7 +102,8 @@ public:
 
     //==============================================================================
     void paint(juce::Graphics& g, juce::Rectangle<float> area, const SlicePaintInputs& in) const;
-    // Thin slice cells are drawn a pixel column at a time; the exact drawing stays for comparison.
+    // Runs of thin cells and narrow waves are drawn from fewer primitives; drawing every cell and every point
+    // stays for comparison.
     void setDrawsEveryCell(bool shouldDrawEveryCell) noexcept { drawsEveryCell = shouldDrawEveryCell; }
 
     //==============================================================================
@@ -114,9 +116,10 @@ public:
     bool isRunning() const noexcept { return running; }
     double getCountdown() const noexcept { return countdown; }
 
-    // Strokes a 384-point wave across an area (nothing in an area narrower or lower than 2 s).
+    // Strokes a 384-point wave across an area (nothing in an area narrower or lower than 2 s); unless everyPoint,
+    // a narrow area gets only the points a pixel can show.
     static void drawSliceWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
-                              float alpha, float s, float thicknessFactor);
+                              float alpha, float s, float thicknessFactor, bool everyPoint = false);
 
 private:
     void paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a, const SlicePaintInputs& in, float s,
@@ -140,4 +143,5 @@ private:
     bool running = false;
     bool prevTrigger = false;
     bool drawsEveryCell = false;
+    mutable SliceCellStrip cellStrip; // scratch pieces for runs of thin cells, reused from paint to paint
 };

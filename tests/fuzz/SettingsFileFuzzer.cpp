@@ -58,9 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 128 * 1024)
         return 0;
 
-    // The text alone, as the store parses it, and the whole file as the editor opens it.
-    juce::ignoreUnused(
-        GuiSettingsStore::parseSettingsText(juce::String::createStringFromData(data, static_cast<int>(size))));
+    // The text alone, as the store parses it (a string always holds whole characters),
+    // and the whole file as the editor opens it.
+    const auto* text = reinterpret_cast<const char*>(data);
+    if (juce::CharPointer_UTF8::isValidString(text, static_cast<int>(size)))
+        juce::ignoreUnused(GuiSettingsStore::parseSettingsText(juce::String::fromUTF8(text, static_cast<int>(size))));
+
     readAndChange(data, size);
     return 0;
 }

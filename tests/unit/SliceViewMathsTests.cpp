@@ -119,7 +119,8 @@ TEST(SliceViewMaths, StretchingARangeInterpolatesFromItsFirstToItsLastValue)
 
         for (int i = 0; i < SliceMaths::wavePoints; ++i)
         {
-            const auto expected = static_cast<float>(range.start) + static_cast<float>(range.count - 1) * i / 383.0f;
+            const auto expected =
+                static_cast<float>(range.start) + static_cast<float>(range.count - 1) * static_cast<float>(i) / 383.0f;
             ASSERT_NEAR(out[static_cast<size_t>(i)], expected, 1.0e-3f)
                 << range.start << "+" << range.count << " @" << i;
         }

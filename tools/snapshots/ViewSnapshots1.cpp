@@ -23,6 +23,21 @@ void fillScopeWithMusic(EngineDisplayState& display)
     ViewDriver::fillScope(display, [](int i) { return music(static_cast<double>(i) * 4.26 / 384.0); });
 }
 
+// Ticks the panel while the input goes on: nine scope values per 50 ms tick, as the engine writes them.
+void playTicks(GuiTest::PanelFixture& fixture, int ticks, double& scopeQn)
+{
+    auto& display = fixture.processor().displayState;
+
+    for (int t = 0; t < ticks; ++t)
+    {
+        for (int v = 0; v < 9; ++v, scopeQn += 4.26 / 384.0)
+            for (int n = 0; n < display.getScopeDecimation(); ++n)
+                display.pushScopeSample(music(scopeQn));
+
+        fixture.tick();
+    }
+}
+
 void writeView(GuiTest::PanelFixture& fixture, const juce::File& file, int mode)
 {
     const auto area = fixture.panel().displayArea.isEmpty() ? juce::Rectangle<float>(0.0f, 0.0f, 560.0f, 380.0f)
@@ -77,24 +92,25 @@ void renderReverse(const juce::File& folder)
     ViewDriver::setTransport(display, true);
     display.setPlayheadPosition(1.0f);
     fillScopeWithMusic(display);
+    auto scopeQn = 4.26;
     fixture.tick(2);
 
     // A numbered sequence: each capture drops a block into the timeline, where it glows and drifts left.
     for (int frame = 1; frame <= 12; ++frame)
     {
-        fixture.tick(3);
+        playTicks(fixture, 3, scopeQn);
         writeView(
             fixture,
             folder.getChildFile(juce::String("view-reverse-seq-") + juce::String(frame).paddedLeft('0', 2) + ".png"),
             1);
     }
 
-    fixture.tick(40);
+    playTicks(fixture, 40, scopeQn);
     writeBoth(fixture, folder, "reverse-quarter", 1);
 
     // The busiest timeline: 1/64 windows, 64 blocks across one bar.
     fixture.setParameter(ParameterIDs::timeDivision, 0.0f);
-    fixture.tick(60);
+    playTicks(fixture, 60, scopeQn);
     writeBoth(fixture, folder, "reverse-many-blocks", 1);
 
     fixture.setParameter(ParameterIDs::power, 0.0f);
