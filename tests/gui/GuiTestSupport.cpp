@@ -12,9 +12,9 @@ namespace
 // creating them) do not exist, and it then sets a property named by atom 0, which the server rejects and the
 // X library answers by ending the process. Creating the atoms first, before the framework opens its display,
 // gives the server what a desktop would have. Loaded at run time: the tests do not link X11 themselves.
-struct WindowManagerAtoms
+struct XServerForTests
 {
-    WindowManagerAtoms()
+    XServerForTests()
     {
         if (!x11.open("libX11.so.6"))
             return;
@@ -27,7 +27,7 @@ struct WindowManagerAtoms
         if (openDisplay == nullptr || internAtom == nullptr)
             return;
 
-        if (auto* display = openDisplay(nullptr))
+        if ((display = openDisplay(nullptr)) != nullptr)
         {
             for (const auto* name : {"WM_PROTOCOLS",
                                      "WM_TAKE_FOCUS",
@@ -55,12 +55,23 @@ struct WindowManagerAtoms
 
             // The connection stays open: a server whose last client leaves resets and forgets its atoms.
         }
+
+        // Outside a standalone app the framework leaves X errors to the X library, which ends the process on
+        // the first one. Windows closing and opening in quick succession (a dialog answered, the next shown)
+        // can make the framework ask about a window the server has just destroyed, more often on a loaded
+        // machine; a JUCE app ignores those, and so do the tests.
+        using Handler = int (*)(void*, void*);
+        using SetHandler = Handler (*)(Handler);
+
+        if (auto setHandler = reinterpret_cast<SetHandler>(x11.getFunction("XSetErrorHandler")))
+            setHandler([](void*, void*) { return 0; });
     }
 
     juce::DynamicLibrary x11;
+    void* display = nullptr; // kept: a connection nothing points to counts as a leak under the sanitizers
 };
 
-const WindowManagerAtoms windowManagerAtoms;
+const XServerForTests xServerForTests;
 } // namespace
 
 namespace GuiTest

@@ -112,37 +112,11 @@ public:
     MenuBar menuBar;
 };
 
-// Outside a standalone app the framework leaves X errors to the X library, which ends the process on
-// the first one. Windows closing and opening in quick succession (a dialog answered, the next shown)
-// can make the framework ask about a window the server has just destroyed, more often on a loaded
-// machine; a JUCE app ignores those, and so do these tests.
-inline void ignoreStaleWindowErrors()
-{
-    static const bool installed = []
-    {
-        static juce::DynamicLibrary x11; // kept loaded, so the handler stays
-
-        if (!x11.open("libX11.so.6"))
-            return false;
-
-        using Handler = int (*)(void*, void*);
-        using SetHandler = Handler (*)(Handler);
-
-        if (auto setHandler = reinterpret_cast<SetHandler>(x11.getFunction("XSetErrorHandler")))
-            setHandler([](void*, void*) { return 0; });
-
-        return true;
-    }();
-
-    juce::ignoreUnused(installed);
-}
-
 class PresetGuiTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ignoreStaleWindowErrors();
         folder = freshPresetsFolder();
         openEditor(processor);
     }
