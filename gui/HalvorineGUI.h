@@ -226,6 +226,7 @@ private:
     void paintScreenFrame(juce::Graphics& g, juce::Rectangle<float> r, float s);
     void paintModeView(juce::Graphics& g, juce::Rectangle<float> r, int mode);
     PanelStaticLayer staticLayer;
+    bool controlPicturesAttached = false;
 
     // The nine sliders and their read-outs in slider order (no read-out for the playback speed).
     std::array<juce::Slider*, 9> allSliders() noexcept;

@@ -3,6 +3,7 @@
 // draws it from a cached layer and paints the moving parts over it.
 #include "HalvorineGUI.h"
 
+#include "ControlPicture.h"
 #include "PanelMaths.h"
 
 namespace
@@ -77,6 +78,14 @@ void HalvorineGUI::paintFrame(juce::Graphics& g)
         paintFooterCaptions(g);
         return;
     }
+
+    // The controls keep their pictures over the layer between frames (gui/ControlPicture.h).
+    if (!controlPicturesAttached)
+    {
+        ControlPicture::attachToControls(*this, staticLayer);
+        controlPicturesAttached = true;
+    }
+    staticLayer.setMovingArea(displayArea.getSmallestIntegerContainer());
 
     staticLayer.draw(g, key,
                      [this, s, powered, mode](juce::Graphics& layer)

@@ -14,7 +14,9 @@ void PanelStaticLayer::setEnabled(bool shouldCache) noexcept
     if (!enabled)
     {
         image = {};
+        controlCanvas = {};
         valid = false;
+        usableForControls = false;
     }
 }
 
@@ -27,7 +29,10 @@ void PanelStaticLayer::prepareImage(const Key& newKey)
 
     // The frame covers every pixel of the panel, so the layer needs no alpha and draws as a plain copy.
     if (!image.isValid() || image.getWidth() != pixelWidth || image.getHeight() != pixelHeight)
+    {
         image = juce::Image(juce::Image::RGB, pixelWidth, pixelHeight, false, juce::SoftwareImageType());
+        controlCanvas = juce::Image(juce::Image::RGB, pixelWidth, pixelHeight, false, juce::SoftwareImageType());
+    }
 
     key = newKey;
     valid = true;

@@ -31,8 +31,21 @@ public:
     // How often the layer was painted afresh.
     int getRebuildCount() const noexcept { return rebuilds; }
 
+    // The layer's pixels when they are what the panel shows under its controls: cached, one pixel per point.
+    // Invalid otherwise.
+    const juce::Image& getPixels() const noexcept { return usableForControls ? image : noPixels; }
+
+    // A second image of the layer's size on which the controls' pictures are painted over copies of the layer,
+    // each in its own place, so that they come out exactly as painted over the panel itself.
+    juce::Image& getControlCanvas() noexcept { return controlCanvas; }
+
+    // Where the panel paints moving parts over the layer (the display); controls there are painted as usual.
+    void setMovingArea(juce::Rectangle<int> area) noexcept { movingArea = area; }
+    juce::Rectangle<int> getMovingArea() const noexcept { return movingArea; }
+
     template <typename Painter> void draw(juce::Graphics& g, const Key& newKey, Painter&& paintLayer)
     {
+        usableForControls = false;
         if (!enabled || newKey.width <= 0 || newKey.height <= 0)
         {
             paintLayer(g);
@@ -48,13 +61,17 @@ public:
             paintLayer(layer);
         }
         drawImage(g);
+        usableForControls = key.pixelScale == 1.0f;
     }
 
 private:
     void prepareImage(const Key& newKey);
     void drawImage(juce::Graphics& g) const;
 
-    juce::Image image;
+    juce::Image image, controlCanvas;
+    const juce::Image noPixels;
+    juce::Rectangle<int> movingArea;
+    bool usableForControls = false;
     Key key;
     bool valid = false;
     bool enabled = true;

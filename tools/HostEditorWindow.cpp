@@ -112,34 +112,37 @@ private:
 [[maybe_unused]] const bool displayPrepared =
     (setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0), XConnection::get(), true);
 
-// The host's top-level window: it only holds the editor and follows its size.
+// The host's top-level window: it only holds the editor and follows its size. The editor may go first.
 class HolderWindow final : public juce::Component, private juce::ComponentListener
 {
 public:
-    explicit HolderWindow(juce::Component& editorToHold) : held(editorToHold)
+    explicit HolderWindow(juce::Component& editorToHold) : held(&editorToHold)
     {
         setOpaque(true);
-        addAndMakeVisible(held);
-        held.addComponentListener(this);
-        setSize(held.getWidth(), held.getHeight());
+        addAndMakeVisible(editorToHold);
+        editorToHold.addComponentListener(this);
+        setSize(editorToHold.getWidth(), editorToHold.getHeight());
     }
 
     ~HolderWindow() override
     {
-        held.removeComponentListener(this);
-        removeChildComponent(&held);
+        if (held != nullptr)
+        {
+            held->removeComponentListener(this);
+            removeChildComponent(held.getComponent());
+        }
     }
 
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
 
 private:
-    void componentMovedOrResized(juce::Component&, bool, bool wasResized) override
+    void componentMovedOrResized(juce::Component& component, bool, bool wasResized) override
     {
         if (wasResized)
-            setSize(held.getWidth(), held.getHeight());
+            setSize(component.getWidth(), component.getHeight());
     }
 
-    juce::Component& held;
+    juce::Component::SafePointer<juce::Component> held;
 };
 } // namespace
 

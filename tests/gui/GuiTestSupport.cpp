@@ -27,7 +27,7 @@ struct XServerForTests
         if (openDisplay == nullptr || internAtom == nullptr)
             return;
 
-        if (auto* display = openDisplay(nullptr))
+        if ((display = openDisplay(nullptr)) != nullptr)
         {
             for (const auto* name : {"WM_PROTOCOLS",
                                      "WM_TAKE_FOCUS",
@@ -68,6 +68,7 @@ struct XServerForTests
     }
 
     juce::DynamicLibrary x11;
+    void* display = nullptr; // kept: a connection nothing points to counts as a leak under the sanitizers
 };
 
 const XServerForTests xServerForTests;
