@@ -2,6 +2,7 @@
 #include "EngineDisplayState.h"
 #include "EngineMath.h"
 
+#include <cstdint>
 #include <utility>
 
 using namespace EngineMath;
@@ -458,7 +459,10 @@ void Engine::refineGridPosition(TransportSnapshot& snapshot, int numSamples) noe
         return std::isfinite(candidate) && difference <= tolerance;
     };
 
-    const auto contiguous = tracked && gridTrackTime + static_cast<int64>(gridTrackLength) == snapshot.timeInSamples;
+    // Compared as a difference: a host's sample position can lie anywhere in its range, and the sum could overflow.
+    const auto contiguous = tracked && snapshot.timeInSamples >= gridTrackTime &&
+                            static_cast<uint64_t>(snapshot.timeInSamples) - static_cast<uint64_t>(gridTrackTime) ==
+                                static_cast<uint64_t>(gridTrackLength);
     const auto carried =
         gridTrackPpq + static_cast<double>(gridTrackLength) * gridTrackBpm / (sampleRate * 60.0); // tempo of that block
     const auto fromZero = static_cast<double>(snapshot.timeInSamples) * snapshot.bpm / (sampleRate * 60.0);
