@@ -24,10 +24,20 @@ using StateTest::writeFile;
 
 using FolderSnapshot = std::map<juce::String, std::string>;
 
+// Runs the message loop until it has stayed empty for a while: closing a window answers through the X
+// server, whose replies come late on a loaded machine.
 inline void pumpMessages()
 {
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    for (int quiet = 0, i = 0; quiet < 5 && i < 5000; ++i)
     {
+        if (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+            quiet = 0;
+            continue;
+        }
+
+        ++quiet;
+        juce::Thread::sleep(2);
     }
 }
 
@@ -139,6 +149,10 @@ protected:
     void openEditor(PresettableProcessor& presets)
     {
         editor = std::make_unique<TestEditor>(processor, presets);
+
+        // The info box closes itself after three seconds of real time, which a loaded machine can spend
+        // between two steps of a test; the test of that close runs the delayed action itself.
+        editor->menuBar.runAfterDelay = [](int, std::function<void()>) {};
         editor->setTopLeftPosition(200, 100);
         editor->addToDesktop(0);
         editor->setVisible(true);
