@@ -238,7 +238,7 @@ private:
     int lastBlockSize = 0;
     int effectLength = 0;
     int lastMode = -1;
-    int lastSliceLength = 0;
+    int lastSliceLength = 0; // the slice the settings gave the last block, capped by the window
 
     // Grid lock: a synced period is rarely a whole number of samples. Each period is one sample
     // longer or shorter than effectLength as needed, so that its edges stay on the host grid.

@@ -108,8 +108,9 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     block.sliceLength = computeSliceLength(snapshot, sliceCap);
     // The slice setting decides between a sub-slice and the whole window, not the loop that plays now:
     // a loop one sample short of the window, or one built from a short history, leaves Repeat as it is.
+    const auto settingSlice = computeSliceLength(snapshot, std::max(8, block.blockEffectLength));
     block.repeatSubSlice = block.mode == 4 && !block.triggered && block.sliceLength < block.blockEffectLength &&
-                           computeSliceLength(snapshot, std::max(8, block.blockEffectLength)) < block.blockEffectLength;
+                           settingSlice < block.blockEffectLength;
 
     // Transport jump: a locate, a loop back or a skip the block sizes cannot explain.
     auto jumped = false;
@@ -148,8 +149,11 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
                       (block.modeChanged && block.mode == 3) ||
                       (block.syncOn && block.modeChanged && block.mode == 2 && !block.triggered);
 
-    block.sliceChanged =
-        lastSliceLength > 0 && block.sliceLength != lastSliceLength && (block.mode == 3 || block.mode == 4);
+    // Only a new slice from the settings or the tempo is a slice change. A loop one sample longer or shorter
+    // than the last (the periods carry the window's fraction of a sample), or one just built from a short
+    // history, changes how much of it plays but came with its own crossfade; taken as a change, it restarted
+    // the loop from the history, right after a transport start from a history of one block.
+    block.sliceChanged = lastSliceLength > 0 && settingSlice != lastSliceLength && (block.mode == 3 || block.mode == 4);
 
     // A Repeat slice stopped here was still playing: what follows starts from its last output.
     const auto repeatWasSounding = repeatSliceActive;
@@ -308,7 +312,7 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     }
 
     lastMode = block.mode;
-    lastSliceLength = block.sliceLength;
+    lastSliceLength = settingSlice;
 
     if (pendingEffectLength <= 0 && effectLength != block.blockEffectLength)
     {

@@ -428,6 +428,45 @@ TEST(ClickFaults, MixCompensationGainJumpedWhenEngageWasReleased)
     EXPECT_FLOAT_EQ(rig.probe.compensationSmoother().getCurrentValue(), 1.0f);
 }
 
+// Repeat with a 1/16 slice over a 1/16T window at 145.7 bpm: the window is 3294.4 samples, so the loops alternate
+// 3294 and 3295 samples and the slice, capped by the loop, with them. Each such step counted as a slice change, which
+// restarted the loop from the history; right after a transport start that history held one block, so the loop was a
+// few dozen samples, faded at its edges over a quarter of that, and rebuilt block by block (a buzz of dips to zero).
+TEST(ClickFaults, LoopOneSampleLongerCountedAsASliceChange)
+{
+    for (const auto playedBeforeTheStop : {96000, 96100, 97000, 98765})
+    {
+        EngineRig rig;
+        rig.params.mode = 4.0f;
+        rig.params.sync = 1.0f;
+        rig.params.timeDivision = 2.0f;        // 1/16T
+        rig.params.stutterRateDivision = 3.0f; // 1/16
+        rig.params.loopSync = 1.0f;
+        rig.input = [](juce::int64 frame, int) { return inputSample(Signal::sine, frame); };
+        rig.prepare(sampleRate, blockSize);
+
+        AuditHost host;
+        host.bpm = 145.7;
+        const auto positions = [&host](int n) { return host.next(n); };
+        rig.runFor(playedBeforeTheStop, blockSize, positions);
+        host.playing = false;
+        rig.runFor(4800, 441, positions);
+        host.playing = true;
+
+        // The start cuts on purpose at its first sample; from the next one on nothing may step.
+        const auto startAt = static_cast<size_t>(rig.framesFed) + 1;
+
+        for (const auto n : {32, 128, 64, 1362, 128, 2048})
+            rig.run(n, host.next(n));
+
+        rig.runFor(24000, blockSize, positions);
+
+        auto recording = Recording{std::move(rig.inLeft), std::move(rig.outLeft), std::move(rig.outRight)};
+        const auto m = measure(recording, startAt);
+        EXPECT_LE(m.outputStep, allowedStep(m)) << "played " << playedBeforeTheStop << " samples before the stop";
+    }
+}
+
 // A new length from the host's tempo alone reset Warp and the tape: held Engage went dry.
 TEST(ClickFaults, TempoChangeKilledAHeldWarpOrTapeRun)
 {
