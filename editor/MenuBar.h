@@ -75,6 +75,8 @@ public:
     void onSaveDialogResult(int result, const juce::String& typedName);
     void onRenameDialogResult(int result, const juce::String& oldName, const juce::String& typedName);
     void onDeleteDialogResult(int result, const juce::String& name);
+    // Asks before a save or rename replaces the listed preset existingName; onAnswer gets 1 for Overwrite.
+    void showOverwriteQuestion(const juce::String& existingName, std::function<void(int)> onAnswer);
     void onSaveOverwriteConfirmed(int result, const juce::String& existingName);
     void onRenameOverwriteConfirmed(int result, const juce::String& oldName, const juce::String& newName,
                                     const juce::String& existingName);

@@ -81,18 +81,7 @@ bool MenuBar::savePresetWithOverwriteCheck(const juce::String& name)
     if (found >= 0)
     {
         const auto existing = listed[found];
-        auto window = std::make_unique<juce::AlertWindow>("Overwrite Preset?",
-                                                          "A preset named " + quoted(existing) +
-                                                              " already exists.\nDo you want to overwrite it?",
-                                                          juce::MessageBoxIconType::WarningIcon);
-        window->setLookAndFeel(dialogLookAndFeel.get());
-        window->addButton("Overwrite", 1, juce::KeyPress(juce::KeyPress::returnKey));
-        window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-        fitDialogToEditor(*window);
-
-        showDialogKeepingLook(std::move(window), dialogLookAndFeel, this,
-                              [this, existing](int result, juce::AlertWindow&)
-                              { onSaveOverwriteConfirmed(result, existing); });
+        showOverwriteQuestion(existing, [this, existing](int result) { onSaveOverwriteConfirmed(result, existing); });
         return false;
     }
 
@@ -166,17 +155,7 @@ void MenuBar::renamePresetWithOverwriteCheck(const juce::String& oldName, const 
     if (found >= 0)
     {
         const auto existing = listed[found];
-        auto window = std::make_unique<juce::AlertWindow>("Overwrite Preset?",
-                                                          "A preset named " + quoted(existing) +
-                                                              " already exists.\nDo you want to overwrite it?",
-                                                          juce::MessageBoxIconType::WarningIcon);
-        window->setLookAndFeel(dialogLookAndFeel.get());
-        window->addButton("Overwrite", 1, juce::KeyPress(juce::KeyPress::returnKey));
-        window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-        fitDialogToEditor(*window);
-
-        showDialogKeepingLook(std::move(window), dialogLookAndFeel, this,
-                              [this, oldName, to, existing](int result, juce::AlertWindow&)
+        showOverwriteQuestion(existing, [this, oldName, to, existing](int result)
                               { onRenameOverwriteConfirmed(result, oldName, to, existing); });
         return;
     }
@@ -252,6 +231,21 @@ void MenuBar::onDeleteDialogResult(int result, const juce::String& name)
 }
 
 //==============================================================================
+void MenuBar::showOverwriteQuestion(const juce::String& existingName, std::function<void(int)> onAnswer)
+{
+    auto window = std::make_unique<juce::AlertWindow>("Overwrite Preset?",
+                                                      "A preset named " + quoted(existingName) +
+                                                          " already exists.\nDo you want to overwrite it?",
+                                                      juce::MessageBoxIconType::WarningIcon);
+    window->setLookAndFeel(dialogLookAndFeel.get());
+    window->addButton("Overwrite", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    fitDialogToEditor(*window);
+
+    showDialogKeepingLook(std::move(window), dialogLookAndFeel, this,
+                          [answer = std::move(onAnswer)](int result, juce::AlertWindow&) { answer(result); });
+}
+
 void MenuBar::showInfoBox(const juce::String& title, const juce::String& message)
 {
     auto window = std::make_unique<juce::AlertWindow>(title, message, juce::MessageBoxIconType::NoIcon);

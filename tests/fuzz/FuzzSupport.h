@@ -127,6 +127,27 @@ inline Session& session()
     return *instance;
 }
 
+// What every fuzzer's LLVMFuzzerInitialize does: its own home folder, then JUCE and the shared processor.
+inline void initialise()
+{
+    useTemporaryHome();
+    session();
+}
+
+// Text as a text field hands it over: whole characters. Bytes that are not UTF-8 are read as Latin-1.
+inline juce::String textFrom(const uint8_t* data, size_t size)
+{
+    const auto* text = reinterpret_cast<const char*>(data);
+
+    if (juce::CharPointer_UTF8::isValidString(text, static_cast<int>(size)))
+        return juce::String::fromUTF8(text, static_cast<int>(size));
+
+    juce::String latin1;
+    for (size_t i = 0; i < size; ++i)
+        latin1 += juce::String::charToString(static_cast<juce::juce_wchar>(data[i]));
+    return latin1;
+}
+
 using TestState::stateBlockOf;
 
 // The block a processor with every default saves: where each fuzzer's inputs start from.

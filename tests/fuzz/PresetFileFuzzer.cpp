@@ -99,8 +99,7 @@ void feed(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Fuzz::useTemporaryHome();
-    session();
+    Fuzz::initialise();
     baseline();
     return 0;
 }

@@ -156,16 +156,7 @@ juce::String takeName(const uint8_t*& data, size_t& size)
         return {};
 
     const auto length = juce::jmin(static_cast<size_t>(data[0] % 65), size - 1);
-    const auto* text = reinterpret_cast<const char*>(data + 1);
-
-    // A text field only ever hands over whole characters: bytes that are not UTF-8 are read as Latin-1.
-    juce::String name;
-    if (juce::CharPointer_UTF8::isValidString(text, static_cast<int>(length)))
-        name = juce::String::fromUTF8(text, static_cast<int>(length));
-    else
-        for (size_t i = 0; i < length; ++i)
-            name += juce::String::charToString(static_cast<juce::juce_wchar>(data[1 + i]));
-
+    const auto name = Fuzz::textFrom(data + 1, length);
     data += 1 + length;
     size -= 1 + length;
     return name;
@@ -241,8 +232,7 @@ FolderContents runOperation(int kind, const juce::String& name, const juce::Stri
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Fuzz::useTemporaryHome();
-    Fuzz::session();
+    Fuzz::initialise();
     return 0;
 }
 

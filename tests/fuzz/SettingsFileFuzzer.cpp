@@ -48,8 +48,7 @@ void readAndChange(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Fuzz::useTemporaryHome();
-    Fuzz::session();
+    Fuzz::initialise();
     return 0;
 }
 

@@ -63,8 +63,7 @@ void feed(const void* bytes, int size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Fuzz::useTemporaryHome();
-    session();
+    Fuzz::initialise();
     baseline();
     return 0;
 }

@@ -21,20 +21,6 @@ constexpr ReadOut readOuts[] = {
     {ParameterIDs::mix, ValueText::Kind::percent},     {ParameterIDs::output, ValueText::Kind::decibels},
 };
 
-// A text field only ever hands over whole characters: bytes that are not UTF-8 are read as Latin-1.
-juce::String textFrom(const uint8_t* data, size_t size)
-{
-    const auto* text = reinterpret_cast<const char*>(data);
-
-    if (juce::CharPointer_UTF8::isValidString(text, static_cast<int>(size)))
-        return juce::String::fromUTF8(text, static_cast<int>(size));
-
-    juce::String latin1;
-    for (size_t i = 0; i < size; ++i)
-        latin1 += juce::String::charToString(static_cast<juce::juce_wchar>(data[i]));
-    return latin1;
-}
-
 // The step of the shown text: whole ms below a second, hundredths of a second above; whole percent;
 // tenths of a dB; hundredths of a Hz.
 double shownResolution(ValueText::Kind kind, float value)
@@ -89,8 +75,7 @@ void typeInto(const ReadOut& readOut, const juce::String& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Fuzz::useTemporaryHome();
-    Fuzz::session();
+    Fuzz::initialise();
     return 0;
 }
 
@@ -100,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     const auto& readOut = readOuts[data[0] % std::size(readOuts)];
-    typeInto(readOut, textFrom(data + 1, size - 1));
+    typeInto(readOut, Fuzz::textFrom(data + 1, size - 1));
     Fuzz::checkParameters(Fuzz::session().processor);
     return 0;
 }

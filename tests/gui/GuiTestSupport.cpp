@@ -1,4 +1,5 @@
 #include "gui/GuiTestSupport.h"
+#include "tools/WindowManagerAtoms.h"
 
 namespace juce
 {
@@ -29,28 +30,7 @@ struct XServerForTests
 
         if ((display = openDisplay(nullptr)) != nullptr)
         {
-            for (const auto* name : {"WM_PROTOCOLS",
-                                     "WM_TAKE_FOCUS",
-                                     "WM_DELETE_WINDOW",
-                                     "WM_CHANGE_STATE",
-                                     "WM_STATE",
-                                     "KWM_WIN_DECORATION",
-                                     "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
-                                     "_MOTIF_WM_HINTS",
-                                     "_NET_FRAME_EXTENTS",
-                                     "_NET_WM_ALLOWED_ACTIONS",
-                                     "_NET_WM_PING",
-                                     "_NET_WM_USER_TIME",
-                                     "_NET_ACTIVE_WINDOW",
-                                     "_NET_WM_PID",
-                                     "_NET_WM_STATE",
-                                     "_NET_WM_STATE_FULLSCREEN",
-                                     "_NET_WM_STATE_HIDDEN",
-                                     "_NET_WM_WINDOW_TYPE",
-                                     "_NET_WM_WINDOW_TYPE_COMBO",
-                                     "_NET_WM_WINDOW_TYPE_NORMAL",
-                                     "_NET_WORKAREA",
-                                     "_WIN_HINTS"})
+            for (const auto* name : windowManagerAtomNames)
                 internAtom(display, name, 0);
 
             // The connection stays open: a server whose last client leaves resets and forgets its atoms.
