@@ -49,7 +49,9 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORINE_CHECKED=ON \
     -DHALVORINE_SANITIZE="address,undefined" -DHALVORINE_BUILD_FUZZERS=ON -DHALVORINE_BUILD_BENCH=OFF \
     -DHALVORINE_FUZZ_SECONDS="$fuzz_seconds"
-cmake --build build-asan -j "$jobs"
+# Only what this stage runs: the GUI tests and the snapshot program run in the test build.
+cmake --build build-asan -j "$jobs" --target HalvorineUnitTests HalvorineHostTests HalvorineHostEditorTests \
+    halvorine-host HalvorineFuzzers
 run_ctest build-asan -L "unit|host"
 fuzz_status=0
 run_ctest build-asan -L fuzz || fuzz_status=$?

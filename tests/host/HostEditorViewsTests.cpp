@@ -122,7 +122,9 @@ TEST(HostEditorViews, EveryModeShowsThePlayingInputAndTheLoopingViewsClearWhenTh
         chain.host->playHead().current().playing = true;
         chain.setMode(mode);
 
-        if (mode == 3 || mode == 4) // a quarter-note window: four blocks across the one-bar view, a new one each 0.5 s
+        // A quarter-note window in the looping views: a period ends every 0.5 s, so blocks are on screen however
+        // slowly a sanitizer build turns the message loop between audio blocks.
+        if (mode == 1 || mode == 3 || mode == 4)
             chain.host->setNormalised("timeDivision", 9.0f / 14.0f);
 
         chain.play(1.5);
