@@ -63,7 +63,8 @@ void HalvorineGUI::ComboLookAndFeel::drawLabel(juce::Graphics& g, juce::Label& l
 {
     const auto inset = juce::roundToInt(panel.scaled(2.0f));
     g.setColour(juce::Colour(panel.isPowerOn() ? 0xebeff5f7 : 0x2eeff5f7));
-    g.setFont(label.getFont());
+    // From the scale of this paint, not the label's font, which holds the scale of its last layout.
+    g.setFont(HalvorineGUI::makeUiFont(panel.scaled(11.8f), true));
     g.drawFittedText(label.getText(), {inset, 0, label.getWidth() - 2 * inset, label.getHeight()},
                      label.getJustificationType(), 1, label.getMinimumHorizontalScale());
 }
