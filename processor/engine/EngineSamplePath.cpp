@@ -99,8 +99,8 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         }
         else
         {
-            if (effectGateSmoother.getCurrentValue() > transitionGateFloor)
-                beginTransition(rawSmoothCurve());
+            if (const auto gate = effectGateSmoother.getCurrentValue(); gate > transitionGateFloor)
+                beginTransition(rawSmoothCurve(), outgoingVoice(gate));
 
             effectGateSmoother.setCurrentAndTargetValue(0.0f);
         }
@@ -114,6 +114,9 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
 
     if (captureLength > 0 && historyCapacity > 0)
     {
+        if (recordPosition == 0)
+            captureOrigin[static_cast<size_t>(recordIndex)] = historyWriteCount - 1;
+
         if (recordPosition >= 0 && recordPosition < captureLength && recordPosition < historyCapacity)
         {
             auto& target = captureBuffers[static_cast<size_t>(recordIndex)];
@@ -207,29 +210,46 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     effectGateSmoother.setTargetValue(effectGateTarget(block, waitReverse, waitStutter));
     const auto gate = effectGateSmoother.getNextValue();
 
-    Stereo wet{x, y};
-    const auto crossfadeStartsHere = crossfadeRemaining > 0 && crossfadeRemaining == crossfadeLength;
+    // Where this sample's wet comes from, chosen before it plays: a change of source is noted while the sound
+    // that leaves is still where it was.
     auto source = WetSource::dry;
 
     if (block.mode == 5 && warpActive)
-    {
         source = WetSource::warp;
+    else if (block.tapeTriggered && tapeActive)
+        source = WetSource::tape;
+    else if (block.slowContinuous && slowHistoryActive)
+        source = WetSource::slowHistory;
+    else if (waitReverse || waitStutter)
+        source = WetSource::waitForLoop;
+    else if (block.slowContinuous && slowLiveActive && slowAvailable > 0)
+        source = WetSource::slowLive;
+    else if (block.repeatSubSlice && repeatSliceActive && repeatSliceBufferIndex >= 0 && repeatSliceLength > 8)
+        source = WetSource::repeatSlice;
+    else if (loopReady && !block.tapeTriggered && block.mode != 5 && !block.repeatSubSlice)
+        source = WetSource::loop;
+
+    noteWetSource(source, crossfadeRemaining > 0 && crossfadeRemaining == crossfadeLength, gateBefore);
+
+    Stereo wet{x, y};
+
+    switch (source)
+    {
+    case WetSource::warp:
         wet = runWarp(block, warpDepth, warpRate, gate);
         applyCrossfade(wet);
         lastWetLeft = wet.left;
         lastWetRight = wet.right;
-    }
-    else if (block.tapeTriggered && tapeActive)
-    {
-        source = WetSource::tape;
+        break;
+
+    case WetSource::tape:
         wet = runTape(block, x, y, shape, gate);
         applyCrossfade(wet);
         lastWetLeft = wet.left;
         lastWetRight = wet.right;
-    }
-    else if (block.slowContinuous && slowHistoryActive)
-    {
-        source = WetSource::slowHistory;
+        break;
+
+    case WetSource::slowHistory:
         wet = readHistoryStereo(slowHistoryReadPosition);
         slowHistoryReadPosition = std::min(static_cast<double>(std::max<int64>(0, historyWriteCount - 1)),
                                            slowHistoryReadPosition + static_cast<double>(rate));
@@ -237,46 +257,46 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         applyCrossfade(wet);
         lastWetLeft = wet.left;
         lastWetRight = wet.right;
-    }
-    else if (waitReverse || waitStutter)
-    {
+        break;
+
+    case WetSource::waitForLoop:
         // Silence before the first loop, reached through the crossfade of the change that led here.
-        source = WetSource::waitForLoop;
         wet = {0.0f, 0.0f};
         applyCrossfade(wet);
         lastWetLeft = wet.left;
         lastWetRight = wet.right;
-    }
-    else if (block.slowContinuous && slowLiveActive && slowAvailable > 0)
-    {
-        source = WetSource::slowLive;
+        break;
+
+    case WetSource::slowLive:
         wet = playSlowLive(slowAvailable, rate);
         applyCrossfade(wet);
         lastWetLeft = wet.left;
         lastWetRight = wet.right;
-    }
-    else if (block.repeatSubSlice && repeatSliceActive && repeatSliceBufferIndex >= 0 && repeatSliceLength > 8)
-    {
-        source = WetSource::repeatSlice;
+        break;
+
+    case WetSource::repeatSlice:
         wet = playRepeatSlice(edgeFadeLength);
         applyCrossfade(wet);
         lastWetLeft = wet.left;
         lastWetRight = wet.right;
-    }
-    else if (loopReady && !block.tapeTriggered && block.mode != 5 && !block.repeatSubSlice)
-    {
-        source = WetSource::loop;
+        break;
+
+    case WetSource::loop:
         wet = runLoopPath(block, shape, rate, edgeFadeLength);
-    }
-    else if (crossfadeRemaining > 0)
-    {
+        break;
+
+    case WetSource::unknown:
+    case WetSource::dry:
         // The dry input after a change away from a sounding source: faded in from the last output.
-        applyCrossfade(wet);
-        lastWetLeft = wet.left;
-        lastWetRight = wet.right;
+        if (crossfadeRemaining > 0)
+        {
+            applyCrossfade(wet);
+            lastWetLeft = wet.left;
+            lastWetRight = wet.right;
+        }
+        break;
     }
 
-    noteWetSource(source, crossfadeStartsHere, gateBefore);
     return mixAndOutput(block, x, y, wet, gate);
 }
 
