@@ -99,7 +99,7 @@ void Engine::prepare(double sampleRate, int largestBlockSize, const EngineParame
     lastWetSource = WetSource::unknown;
     transitionLength = transitionRemaining = 0;
     fadingVoiceCount = 0;
-    blockStartPending = false;
+    blockStartPending = outgoingHeld = false;
     sourceMode = choiceIndex(params.mode, 5);
     sourceSliceLength = 8;
     sourceTapeLength = 1;

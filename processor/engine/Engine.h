@@ -236,8 +236,11 @@ private:
 
     FadingVoice voiceOf(WetSource source, float gate) const noexcept;
     LoopReader windowReader(int bufferIndex, int start, int length, bool reversed, int fade) const noexcept;
-    // The sound that leaves: as the block began until its first sample has chosen its source, else as it is now.
+    // The sound that leaves: as the block began until its first sample has chosen its source, else as it was held
+    // before this sample moved it, else as it is now.
     FadingVoice outgoingVoice(float gate) const noexcept;
+    // Keeps the playing source as it is before the sample moves its state (a period start, a promotion).
+    void holdOutgoing(float gate) noexcept;
     void beginTransition(float smoothCurve, const FadingVoice& outgoing) noexcept;
     // Ends a crossfade before a first loop; one still under way hands over to a transition.
     void dropCrossfade() noexcept;
@@ -374,6 +377,8 @@ private:
     int fadingVoiceCount = 0;
     FadingVoice blockStartVoice; // what played as the block began
     bool blockStartPending = false;
+    FadingVoice heldVoice; // what played before this sample moved it
+    bool outgoingHeld = false;
     // The block the sources play in, as a leaving one is described: set at the end of each prelude.
     int sourceMode = 0;
     int sourceSliceLength = 8;

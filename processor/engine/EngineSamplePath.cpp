@@ -33,6 +33,11 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         historyValidCount = std::min(historyValidCount + 1, historyCapacity);
     }
 
+    // Whatever moves a playing source's state before this sample's source is noted keeps the sound that may be
+    // leaving, as it was, first.
+    if (tapeArmPending && block.tapeTriggered)
+        holdOutgoing(gateBefore);
+
     startTapeIfArmed(block, x, y);
     startWarpIfDue(block);
 
@@ -47,6 +52,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         {
             if (effectLengthCountdown <= 0)
             {
+                holdOutgoing(gateBefore);
                 effectLength = pendingEffectLength;
                 effectLengthExact =
                     pendingEffectLengthExact > 0.0 ? pendingEffectLengthExact : static_cast<double>(effectLength);
@@ -76,6 +82,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
 
     if (block.slowContinuous && periodStart)
     {
+        holdOutgoing(gateBefore);
         slowHistoryActive = false;
         slowLiveActive = true;
         slowLiveBufferIndex = recordIndex;
@@ -88,6 +95,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         // Dry from the period start until the new slice is recorded: the old slice hands over to
         // the input through a crossfade while the gate closes, instead of a cut.
         const auto wasSounding = repeatSliceActive && effectGateSmoother.getCurrentValue() > 0.0f;
+        holdOutgoing(gateBefore);
         stopRepeatSlice();
         readPosition = 0.0;
         stepCounter = 0;
@@ -148,6 +156,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
 
         if (recordPositionBefore == sl)
         {
+            holdOutgoing(gateBefore);
             repeatSliceActive = true;
             repeatSliceBufferIndex = recordIndexBefore;
             repeatSliceLength = sl;
@@ -163,16 +172,23 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
 
     if (completedLate && loopReady && !block.slowContinuous && !block.repeatSubSlice && !block.tapeTriggered &&
         block.mode != 5 && !(block.triggered && block.trigger))
+    {
+        holdOutgoing(gateBefore);
         swapCaptureBuffers();
+    }
 
     if (periodEnded && loopOffGrid)
+    {
+        holdOutgoing(gateBefore);
         realignLoopAtEdge(block, capturePublished);
+    }
 
     // The first completed capture plays at once, without a crossfade; one completed on this very
     // sample is taken on the next.
     if (!block.slowContinuous && !block.repeatSubSlice && !block.tapeTriggered && block.mode != 5 && !loopReady &&
         pendingBefore && pendingReady)
     {
+        holdOutgoing(gateBefore);
         std::swap(playIndex, pendingIndex);
         loopLength = pendingLoopLength;
         loopReady = loopLength > 8;

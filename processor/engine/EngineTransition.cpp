@@ -177,7 +177,20 @@ Engine::FadingVoice Engine::outgoingVoice(float gate) const noexcept
 {
     // Until the block's first sample has chosen its source, what leaves is what played when the block began:
     // the prelude may have reset or moved it since.
-    return blockStartPending ? blockStartVoice : voiceOf(lastWetSource, gate);
+    if (blockStartPending)
+        return blockStartVoice;
+
+    return outgoingHeld ? heldVoice : voiceOf(lastWetSource, gate);
+}
+
+void Engine::holdOutgoing(float gate) noexcept
+{
+    // Behind a closed gate no transition begins; the block's first sample has its voice already.
+    if (blockStartPending || outgoingHeld || gate <= transitionGateFloor)
+        return;
+
+    heldVoice = voiceOf(lastWetSource, gate);
+    outgoingHeld = true;
 }
 
 void Engine::beginTransition(float smoothCurve, const FadingVoice& outgoing) noexcept
@@ -260,7 +273,7 @@ void Engine::noteWetSource(WetSource source, bool crossfadeStartsHere, float gat
         lastWetSource = source;
     }
 
-    blockStartPending = false;
+    blockStartPending = outgoingHeld = false;
 }
 
 void Engine::mixOutgoing(float x, float y, float& wetLeft, float& wetRight) noexcept

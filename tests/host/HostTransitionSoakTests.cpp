@@ -345,8 +345,9 @@ private:
     TestHost& host;
     juce::Random random;
     SoakResult result;
+    // The host hands the defaults over with the first blocks: the previous run's mix may still ramp out then.
     float mixSettled = 1.0f;
-    float mixBefore = 1.0f;
+    float mixBefore = 0.5f;
     juce::int64 mixMovedAt = 0;
     double frequency = 110.0;
     juce::int64 frame = 0;
