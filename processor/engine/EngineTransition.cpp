@@ -13,6 +13,10 @@ Engine::FadingVoice Engine::voiceOf(WetSource source, float gate) const noexcept
     FadingVoice voice;
     voice.gate = gate;
 
+    // Behind a closed gate every source sounds as the input.
+    if (gate <= transitionGateFloor)
+        return voice;
+
     // A crossfade of the engine's own under way goes on in the outgoing sound too.
     if (crossfadeRemaining > 0 && crossfadeLength > 0)
     {
@@ -21,14 +25,18 @@ Engine::FadingVoice Engine::voiceOf(WetSource source, float gate) const noexcept
         voice.fadeLength = crossfadeLength;
     }
 
-    const auto rate = sourceSlowContinuous ? std::min(rateSmoother.getCurrentValue(), 1.0f)
-                                           : rateSmoother.getCurrentValue();
+    const auto rate =
+        sourceSlowContinuous ? std::min(rateSmoother.getCurrentValue(), 1.0f) : rateSmoother.getCurrentValue();
     const auto shape = shapeSmoother.getCurrentValue();
 
-    BlockValues fades;
-    fades.edgeFadeMin = std::max(4, roundToIntClamped(engineSampleRate * 0.0004, 0, INT32_MAX));
-    fades.edgeFadeMax = std::max(fades.edgeFadeMin, roundToIntClamped(engineSampleRate * 0.028, 0, INT32_MAX));
-    const auto edgeFade = edgeFadeLengthFor(fades, clamp01(smoothCurveSmoother.getCurrentValue()));
+    // The loop edges' fade as the sample path works it out.
+    const auto edgeFade = [this]
+    {
+        BlockValues fades;
+        fades.edgeFadeMin = std::max(4, roundToIntClamped(engineSampleRate * 0.0004, 0, INT32_MAX));
+        fades.edgeFadeMax = std::max(fades.edgeFadeMin, roundToIntClamped(engineSampleRate * 0.028, 0, INT32_MAX));
+        return edgeFadeLengthFor(fades, clamp01(smoothCurveSmoother.getCurrentValue()));
+    };
 
     switch (source)
     {
@@ -95,7 +103,7 @@ Engine::FadingVoice Engine::voiceOf(WetSource source, float gate) const noexcept
     case WetSource::repeatSlice:
     {
         const auto length = std::max(8, repeatSliceLength);
-        voice.reader = windowReader(repeatSliceBufferIndex, 0, length, false, std::min(length / 4, edgeFade));
+        voice.reader = windowReader(repeatSliceBufferIndex, 0, length, false, std::min(length / 4, edgeFade()));
         voice.kind = FadingVoice::Kind::loop;
         voice.origin = repeatSliceBufferIndex >= 0 && repeatSliceBufferIndex <= 2
                            ? captureOrigin[static_cast<size_t>(repeatSliceBufferIndex)]
@@ -106,7 +114,7 @@ Engine::FadingVoice Engine::voiceOf(WetSource source, float gate) const noexcept
 
     case WetSource::loop:
     {
-        voice.reader = makeSliceReader(sourceMode, sourceSliceLength, edgeFade);
+        voice.reader = makeSliceReader(sourceMode, sourceSliceLength, edgeFade());
         voice.kind = FadingVoice::Kind::loop;
         const auto s = sourceSliceLength < 8 ? 8 : std::min(sourceSliceLength, loopLength);
         voice.origin = captureOrigin[static_cast<size_t>(std::clamp(playIndex, 0, 2))] +
@@ -121,7 +129,8 @@ Engine::FadingVoice Engine::voiceOf(WetSource source, float gate) const noexcept
         {
             const auto p = clamp01(static_cast<float>(stepCounter) / static_cast<float>(std::max(1, loopLength - 1)));
             const auto curve = std::pow(p, shape * 3.1499999f + 0.45f);
-            voice.speed = static_cast<double>(sourceTapeStart ? curve * 0.975f + 0.025f : std::max(1.0f - curve, 0.004f));
+            voice.speed =
+                static_cast<double>(sourceTapeStart ? curve * 0.975f + 0.025f : std::max(1.0f - curve, 0.004f));
         }
         break;
     }
@@ -208,8 +217,8 @@ void Engine::beginTransition(float smoothCurve, const FadingVoice& outgoing) noe
     {
         // A change during a transition: the sounds on their way out keep the shares they have now, and the one
         // that was coming in joins them with its own.
-        const auto incoming = smoothstep01(1.0f - static_cast<float>(transitionRemaining) /
-                                                      static_cast<float>(transitionLength));
+        const auto incoming =
+            smoothstep01(1.0f - static_cast<float>(transitionRemaining) / static_cast<float>(transitionLength));
         auto share = incoming;
 
         for (int i = 0; i < fadingVoiceCount; ++i)
@@ -278,8 +287,7 @@ void Engine::noteWetSource(WetSource source, bool crossfadeStartsHere, float gat
 
 void Engine::mixOutgoing(float x, float y, float& wetLeft, float& wetRight) noexcept
 {
-    const auto w =
-        smoothstep01(1.0f - static_cast<float>(transitionRemaining) / static_cast<float>(transitionLength));
+    const auto w = smoothstep01(1.0f - static_cast<float>(transitionRemaining) / static_cast<float>(transitionLength));
     Stereo outgoing;
 
     for (int i = 0; i < fadingVoiceCount; ++i)
@@ -329,7 +337,8 @@ Engine::Stereo Engine::renderVoice(FadingVoice& voice, float x, float y) noexcep
 
     if (voice.fadeRemaining > 0 && voice.fadeLength > 0)
     {
-        const auto w = smoothstep01(1.0f - static_cast<float>(voice.fadeRemaining) / static_cast<float>(voice.fadeLength));
+        const auto w =
+            smoothstep01(1.0f - static_cast<float>(voice.fadeRemaining) / static_cast<float>(voice.fadeLength));
         value.left = (value.left - voice.fadeFrom.left) * w + voice.fadeFrom.left;
         value.right = (value.right - voice.fadeFrom.right) * w + voice.fadeFrom.right;
         --voice.fadeRemaining;
@@ -342,7 +351,8 @@ Engine::Stereo Engine::historyFrame(int64 frame) const noexcept
 {
     const auto oldest = historyWriteCount - historyValidCount;
     const auto index = historyRingIndex(std::clamp(frame, oldest, historyWriteCount - 1));
-    return {historyRing.getSample(0, index), historyRing.getSample(std::min(1, historyRing.getNumChannels() - 1), index)};
+    return {historyRing.getSample(0, index),
+            historyRing.getSample(std::min(1, historyRing.getNumChannels() - 1), index)};
 }
 
 Engine::Stereo Engine::readWindowFromHistory(const LoopReader& reader, int64 origin, double position) const noexcept

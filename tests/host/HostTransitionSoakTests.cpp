@@ -304,9 +304,9 @@ private:
     static float compensationAcross(float before, float after)
     {
         const auto low = std::min(before, after), high = std::max(before, after);
-        return (low <= 0.5f && high >= 0.5f) ? clickmeasure::compensationBound(0.5f)
-                                             : std::max(clickmeasure::compensationBound(low),
-                                                        clickmeasure::compensationBound(high));
+        return (low <= 0.5f && high >= 0.5f)
+                   ? clickmeasure::compensationBound(0.5f)
+                   : std::max(clickmeasure::compensationBound(low), clickmeasure::compensationBound(high));
     }
 
     void noteFailure(juce::int64 at, float step, float peak)
