@@ -234,7 +234,34 @@ private:
 
     static constexpr int maxFadingVoices = 3;
 
-    FadingVoice voiceOf(WetSource source, float gate) const noexcept;
+    // What a playing source's voice is made of, copied as it stands.
+    struct SourceState
+    {
+        WetSource source = WetSource::dry;
+        float gate = 0.0f;
+        int crossfadeRemaining = 0;
+        int crossfadeLength = 0;
+        Stereo crossfadeFrom;
+        float rate = 1.0f;
+        float shape = 0.0f;
+        float smoothCurve = 0.0f;
+        int stepCounter = 0;
+        int loopLength = 0; // 0 when no loop is ready
+        int mode = 0;       // the block the source played in
+        int tapeLength = 1;
+        bool slowContinuous = false;
+        bool tapeStart = false;
+        double position = 0.0;
+        double speed = 1.0;
+        bool tapeFinished = false;
+        Stereo held;
+        int bufferIndex = -1;
+        int sliceLength = 0;
+        int64 origin = 0;
+    };
+
+    SourceState captureSource(WetSource source, float gate) const noexcept;
+    FadingVoice voiceFrom(const SourceState& state) const noexcept;
     LoopReader windowReader(int bufferIndex, int start, int length, bool reversed, int fade) const noexcept;
     // The sound that leaves: as the block began until its first sample has chosen its source, else as it was held
     // before this sample moved it, else as it is now.
@@ -375,9 +402,9 @@ private:
     int transitionRemaining = 0;
     std::array<FadingVoice, maxFadingVoices> fadingVoices{};
     int fadingVoiceCount = 0;
-    FadingVoice blockStartVoice; // what played as the block began
+    SourceState blockStartSource; // what played as the block began
     bool blockStartPending = false;
-    FadingVoice heldVoice; // what played before this sample moved it
+    SourceState heldSource; // what played before this sample moved it
     bool outgoingHeld = false;
     // The block the sources play in, as a leaving one is described: set at the end of each prelude.
     int sourceMode = 0;

@@ -67,7 +67,7 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     const auto crossfadeStartsBefore = crossfadeStarts;
 
     // What plays now, before anything below resets or moves it: the sound a transition of this block fades out.
-    blockStartVoice = voiceOf(lastWetSource, effectGateSmoother.getCurrentValue());
+    blockStartSource = captureSource(lastWetSource, effectGateSmoother.getCurrentValue());
     blockStartPending = true;
 
     block.syncOn = isOn(params.sync);
@@ -431,7 +431,7 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     else if ((sourceMayChange && savedGate > transitionGateFloor && crossfadeStarts == crossfadeStartsBefore) ||
              std::abs(gateNow - savedGate) > transitionGateFloor)
     {
-        beginTransition(smoothCurveNow, blockStartVoice);
+        beginTransition(smoothCurveNow, voiceFrom(blockStartSource));
     }
 
     lastTriggered = block.triggered;

@@ -8,41 +8,102 @@ using namespace EngineMath;
 // speed and direction, and fades out while the new one fades in. Between two sounds of peak A the output stays
 // within A: the two gains always add up to one.
 
-Engine::FadingVoice Engine::voiceOf(WetSource source, float gate) const noexcept
+Engine::SourceState Engine::captureSource(WetSource source, float gate) const noexcept
 {
-    FadingVoice voice;
-    voice.gate = gate;
-
-    // Behind a closed gate every source sounds as the input.
-    if (gate <= transitionGateFloor)
-        return voice;
-
-    // A crossfade of the engine's own under way goes on in the outgoing sound too.
-    if (crossfadeRemaining > 0 && crossfadeLength > 0)
-    {
-        voice.fadeFrom = {crossfadeFromLeft, crossfadeFromRight};
-        voice.fadeRemaining = crossfadeRemaining;
-        voice.fadeLength = crossfadeLength;
-    }
-
-    const auto rate =
-        sourceSlowContinuous ? std::min(rateSmoother.getCurrentValue(), 1.0f) : rateSmoother.getCurrentValue();
-    const auto shape = shapeSmoother.getCurrentValue();
-
-    // The loop edges' fade as the sample path works it out.
-    const auto edgeFade = [this]
-    {
-        BlockValues fades;
-        fades.edgeFadeMin = std::max(4, roundToIntClamped(engineSampleRate * 0.0004, 0, INT32_MAX));
-        fades.edgeFadeMax = std::max(fades.edgeFadeMin, roundToIntClamped(engineSampleRate * 0.028, 0, INT32_MAX));
-        return edgeFadeLengthFor(fades, clamp01(smoothCurveSmoother.getCurrentValue()));
-    };
+    // Only copies: this runs at every block's start, and the voice is worked out only if a transition needs it.
+    SourceState state;
+    state.source = source;
+    state.gate = gate;
+    state.crossfadeRemaining = crossfadeLength > 0 ? crossfadeRemaining : 0;
+    state.crossfadeLength = crossfadeLength;
+    state.crossfadeFrom = {crossfadeFromLeft, crossfadeFromRight};
+    state.rate = rateSmoother.getCurrentValue();
+    state.shape = shapeSmoother.getCurrentValue();
+    state.smoothCurve = smoothCurveSmoother.getCurrentValue();
+    state.stepCounter = stepCounter;
+    state.loopLength = loopReady ? loopLength : 0;
+    state.mode = sourceMode;
+    state.tapeLength = sourceTapeLength;
+    state.slowContinuous = sourceSlowContinuous;
+    state.tapeStart = sourceTapeStart;
 
     switch (source)
     {
+    case WetSource::warp:
+        state.position = warpReadPosition;
+        state.speed = lastWarpSpeed;
+        break;
+    case WetSource::tape:
+        state.position = tapeReadPosition;
+        state.tapeFinished = sourceTapeStart ? tapeStartFinished : tapeStopFinished;
+        state.held = {tapeHeldLeft, tapeHeldRight};
+        break;
+    case WetSource::slowHistory:
+        state.position = slowHistoryReadPosition;
+        break;
+    case WetSource::slowLive:
+        state.position = readPosition;
+        state.bufferIndex = slowLiveBufferIndex;
+        break;
+    case WetSource::repeatSlice:
+        state.position = readPosition;
+        state.bufferIndex = repeatSliceBufferIndex;
+        state.sliceLength = repeatSliceLength;
+        break;
+    case WetSource::loop:
+        state.position = readPosition;
+        state.bufferIndex = playIndex;
+        state.sliceLength = sourceSliceLength;
+        break;
     case WetSource::unknown:
     case WetSource::dry:
-        voice.kind = FadingVoice::Kind::dry;
+    case WetSource::waitForLoop:
+        break;
+    }
+
+    if (state.bufferIndex >= 0 && state.bufferIndex <= 2)
+        state.origin = captureOrigin[static_cast<size_t>(state.bufferIndex)];
+
+    return state;
+}
+
+Engine::FadingVoice Engine::voiceFrom(const SourceState& state) const noexcept
+{
+    FadingVoice voice;
+    voice.gate = state.gate;
+
+    // Behind a closed gate every source sounds as the input.
+    if (state.gate <= transitionGateFloor)
+        return voice;
+
+    // A crossfade of the engine's own under way goes on in the outgoing sound too.
+    if (state.crossfadeRemaining > 0)
+    {
+        voice.fadeFrom = state.crossfadeFrom;
+        voice.fadeRemaining = state.crossfadeRemaining;
+        voice.fadeLength = state.crossfadeLength;
+    }
+
+    const auto rate = static_cast<double>(state.slowContinuous ? std::min(state.rate, 1.0f) : state.rate);
+    voice.position = state.position;
+
+    // The loop edges' fade as the sample path works it out.
+    BlockValues fades;
+    fades.edgeFadeMin = std::max(4, roundToIntClamped(engineSampleRate * 0.0004, 0, INT32_MAX));
+    fades.edgeFadeMax = std::max(fades.edgeFadeMin, roundToIntClamped(engineSampleRate * 0.028, 0, INT32_MAX));
+    const auto edgeFade = edgeFadeLengthFor(fades, clamp01(state.smoothCurve));
+
+    // The tape curve's speed at the step the source has reached, over a run of the given length.
+    const auto curveAt = [&state](int length)
+    {
+        const auto p = clamp01(static_cast<float>(state.stepCounter) / static_cast<float>(std::max(1, length - 1)));
+        return std::pow(p, state.shape * 3.1499999f + 0.45f);
+    };
+
+    switch (state.source)
+    {
+    case WetSource::unknown:
+    case WetSource::dry:
         break;
 
     case WetSource::waitForLoop:
@@ -51,87 +112,86 @@ Engine::FadingVoice Engine::voiceOf(WetSource source, float gate) const noexcept
 
     case WetSource::warp:
         voice.kind = FadingVoice::Kind::history;
-        voice.position = warpReadPosition;
-        voice.speed = lastWarpSpeed;
+        voice.speed = state.speed;
         break;
 
     case WetSource::tape:
-        if (!sourceTapeStart && tapeStopFinished)
+        if (!state.tapeStart && state.tapeFinished)
         {
             voice.kind = FadingVoice::Kind::held; // a tape at rest holds its last frame
-            voice.held = {tapeHeldLeft, tapeHeldRight};
+            voice.held = state.held;
         }
         else
         {
             voice.kind = FadingVoice::Kind::history;
-            voice.position = tapeReadPosition;
-
-            if (sourceTapeStart && tapeStartFinished)
-            {
-                voice.speed = 1.0;
-            }
-            else
-            {
-                const auto lb = std::max(1, sourceTapeLength);
-                const auto p = clamp01(static_cast<float>(stepCounter) / static_cast<float>(std::max(1, lb - 1)));
-                const auto curve = static_cast<double>(std::pow(p, shape * 3.1499999f + 0.45f));
-                voice.speed = sourceTapeStart ? curve * 0.985 + 0.015 : std::max(0.0, 1.0 - curve);
-            }
+            const auto curve = state.tapeStart && state.tapeFinished
+                                   ? 1.0
+                                   : static_cast<double>(curveAt(std::max(1, state.tapeLength)));
+            voice.speed = state.tapeStart ? curve * 0.985 + 0.015 : std::max(0.0, 1.0 - curve);
         }
         break;
 
     case WetSource::slowHistory:
         voice.kind = FadingVoice::Kind::history;
-        voice.position = slowHistoryReadPosition;
-        voice.speed = static_cast<double>(rate);
+        voice.speed = rate;
         break;
 
     case WetSource::slowLive:
-        if (slowLiveBufferIndex >= 0 && slowLiveBufferIndex <= 2)
-        {
-            voice.kind = FadingVoice::Kind::liveSlow;
-            voice.origin = captureOrigin[static_cast<size_t>(slowLiveBufferIndex)];
-            voice.position = readPosition;
-            voice.speed = static_cast<double>(rate);
-        }
-        else
-        {
-            voice.kind = FadingVoice::Kind::silence;
-        }
+        voice.kind = state.bufferIndex >= 0 ? FadingVoice::Kind::liveSlow : FadingVoice::Kind::silence;
+        voice.origin = state.origin;
+        voice.speed = rate;
         break;
 
     case WetSource::repeatSlice:
     {
-        const auto length = std::max(8, repeatSliceLength);
-        voice.reader = windowReader(repeatSliceBufferIndex, 0, length, false, std::min(length / 4, edgeFade()));
+        const auto length = std::max(8, state.sliceLength);
         voice.kind = FadingVoice::Kind::loop;
-        voice.origin = repeatSliceBufferIndex >= 0 && repeatSliceBufferIndex <= 2
-                           ? captureOrigin[static_cast<size_t>(repeatSliceBufferIndex)]
-                           : 0;
-        voice.position = readPosition;
+        voice.reader = windowReader(state.bufferIndex, 0, length, false, std::min(length / 4, edgeFade));
+        voice.origin = state.origin;
         break;
     }
 
     case WetSource::loop:
     {
-        voice.reader = makeSliceReader(sourceMode, sourceSliceLength, edgeFade());
-        voice.kind = FadingVoice::Kind::loop;
-        const auto s = sourceSliceLength < 8 ? 8 : std::min(sourceSliceLength, loopLength);
-        voice.origin = captureOrigin[static_cast<size_t>(std::clamp(playIndex, 0, 2))] +
-                       (sourceMode == 3 ? std::max(0, loopLength - s) : 0);
-        voice.position = readPosition;
+        // The window readSliceStereo reads for the mode.
+        const auto loop = state.loopLength;
+        const auto s = state.sliceLength < 8 ? 8 : std::min(state.sliceLength, loop);
+        auto start = 0, length = loop, fade = edgeFade;
+        auto reversed = false;
 
-        if (sourceMode == 0)
+        switch (state.mode)
         {
-            voice.speed = static_cast<double>(rate);
-        }
-        else if (sourceMode == 2)
+        case 0:
+            fade = std::max(
+                2, static_cast<int>(roundFloat(static_cast<float>(edgeFade) * std::clamp(state.rate, 0.05f, 4.0f))));
+            voice.speed = rate;
+            break;
+        case 1:
+            reversed = true;
+            break;
+        case 2:
         {
-            const auto p = clamp01(static_cast<float>(stepCounter) / static_cast<float>(std::max(1, loopLength - 1)));
-            const auto curve = std::pow(p, shape * 3.1499999f + 0.45f);
+            const auto curve = curveAt(loop);
             voice.speed =
-                static_cast<double>(sourceTapeStart ? curve * 0.975f + 0.025f : std::max(1.0f - curve, 0.004f));
+                static_cast<double>(state.tapeStart ? curve * 0.975f + 0.025f : std::max(1.0f - curve, 0.004f));
+            break;
         }
+        case 3:
+            start = std::max(0, loop - s);
+            length = s;
+            fade = std::min(s / 4, edgeFade);
+            break;
+        case 4:
+            length = s;
+            fade = std::min(s / 4, edgeFade);
+            break;
+        default:
+            break;
+        }
+
+        voice.kind = FadingVoice::Kind::loop;
+        voice.reader = loop > 8 ? windowReader(state.bufferIndex, start, length, reversed, fade) : LoopReader{};
+        voice.origin = state.origin + start;
         break;
     }
     }
@@ -184,21 +244,21 @@ Engine::LoopReader Engine::windowReader(int bufferIndex, int start, int length, 
 
 Engine::FadingVoice Engine::outgoingVoice(float gate) const noexcept
 {
-    // Until the block's first sample has chosen its source, what leaves is what played when the block began:
-    // the prelude may have reset or moved it since.
+    // Until the block's first sample has chosen its source, what leaves is what played when the block began: the
+    // prelude may have reset or moved it since. Later, what played before this sample moved it.
     if (blockStartPending)
-        return blockStartVoice;
+        return voiceFrom(blockStartSource);
 
-    return outgoingHeld ? heldVoice : voiceOf(lastWetSource, gate);
+    return voiceFrom(outgoingHeld ? heldSource : captureSource(lastWetSource, gate));
 }
 
 void Engine::holdOutgoing(float gate) noexcept
 {
-    // Behind a closed gate no transition begins; the block's first sample has its voice already.
+    // Behind a closed gate no transition begins; the block's first sample has its source held already.
     if (blockStartPending || outgoingHeld || gate <= transitionGateFloor)
         return;
 
-    heldVoice = voiceOf(lastWetSource, gate);
+    heldSource = captureSource(lastWetSource, gate);
     outgoingHeld = true;
 }
 
