@@ -232,7 +232,7 @@ private:
         int fadeLength = 0;
     };
 
-    static constexpr int maxFadingVoices = 3;
+    static constexpr int maxFadingVoices = 4;
 
     // What a playing source's voice is made of, copied as it stands.
     struct SourceState
@@ -269,6 +269,8 @@ private:
     // Keeps the playing source as it is before the sample moves its state (a period start, a promotion).
     void holdOutgoing(float gate) noexcept;
     void beginTransition(float smoothCurve, const FadingVoice& outgoing) noexcept;
+    // Silence or the input that no crossfade moves: two such voices under the same gate sound alike.
+    static bool sameStillSound(const FadingVoice& a, const FadingVoice& b) noexcept;
     // Ends a crossfade before a first loop; one still under way hands over to a transition.
     void dropCrossfade() noexcept;
     // A change of source under an open gate that no crossfade starting on this sample covers begins a transition.

@@ -284,6 +284,20 @@ void Engine::beginTransition(float smoothCurve, const FadingVoice& outgoing) noe
         for (int i = 0; i < fadingVoiceCount; ++i)
             fadingVoices[static_cast<size_t>(i)].share *= 1.0f - incoming;
 
+        // Silence or the input under the same gate is one sound however often it leaves (a reset in every block
+        // of a tempo ramp while a loop is awaited): it joins the voice that plays it already.
+        for (int i = 0; i < fadingVoiceCount; ++i)
+        {
+            auto& voice = fadingVoices[static_cast<size_t>(i)];
+
+            if (sameStillSound(voice, outgoing))
+            {
+                voice.share += share;
+                transitionLength = transitionRemaining = length;
+                return;
+            }
+        }
+
         if (fadingVoiceCount == maxFadingVoices)
         {
             // Room for one more: the faintest hands its share to the newcomer.
@@ -310,6 +324,14 @@ void Engine::beginTransition(float smoothCurve, const FadingVoice& outgoing) noe
     }
 
     transitionLength = transitionRemaining = length;
+}
+
+bool Engine::sameStillSound(const FadingVoice& a, const FadingVoice& b) noexcept
+{
+    const auto still = [](const FadingVoice& v)
+    { return (v.kind == FadingVoice::Kind::silence || v.kind == FadingVoice::Kind::dry) && v.fadeRemaining <= 0; };
+
+    return still(a) && still(b) && a.kind == b.kind && a.gate == b.gate;
 }
 
 void Engine::dropCrossfade() noexcept
