@@ -38,6 +38,10 @@ int Engine::steadySpanLength(const BlockValues& block, int maxSamples) const noe
     if ((tapeArmPending && block.tapeTriggered) || passRestartedBare)
         return 0;
 
+    // A transition's second head runs sample by sample, only while it lasts.
+    if (transitionRemaining > 0)
+        return 0;
+
     if (block.mode == 5 && block.powerOn && block.engaged && !warpActive && (!block.warpTriggered || warpArmed))
         return 0;
 
@@ -124,14 +128,20 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
     else if (loopReady && !block.tapeTriggered && block.mode != 5 && !block.repeatSubSlice)
         source = SpanSource::loop;
 
-    // The span's source against the last sample's, as processSample would note it on the span's first sample.
+    // The span's source against the last sample's, as processSample would note it on the span's first sample; a
+    // change that begins a transition is left to processSample.
     {
         static constexpr WetSource sources[] = {WetSource::warp,     WetSource::tape,        WetSource::waitForLoop,
                                                 WetSource::slowLive, WetSource::repeatSlice, WetSource::loop,
                                                 WetSource::dry};
-        noteWetSource(sources[static_cast<int>(source)],
-                      crossfadeRemaining > 0 && crossfadeRemaining == crossfadeLength,
-                      effectGateSmoother.getCurrentValue());
+        const auto spanSource = sources[static_cast<int>(source)];
+        const auto crossfadeStartsHere = crossfadeRemaining > 0 && crossfadeRemaining == crossfadeLength;
+        const auto gateBefore = effectGateSmoother.getCurrentValue();
+
+        if (transitionBeginsOn(spanSource, crossfadeStartsHere, gateBefore))
+            return 0;
+
+        noteWetSource(spanSource, crossfadeStartsHere, gateBefore);
     }
 
     // Its target is the same for every sample of the span: setting it once is setting it per sample.
@@ -357,6 +367,10 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
 
     // The Warp readout as the span's last sample left it.
     if (source == SpanSource::warp && done > 0)
+    {
         publishWarpDisplay(warpSpeed);
+        lastWarpSpeed = warpSpeed;
+    }
+
     return done;
 }
