@@ -420,7 +420,7 @@ TEST_F(PresetDialogTest, NamesAreStoredInAFormEverySystemTakes)
     const Row rows[] = {
         {juce::String::repeatedString("a", 245), longest, longest,
          "Success. Preset \"" + longest + "\" has been saved."},
-        {juce::String::repeatedString("b", 237), juce::String::repeatedString("b", 128),
+        {juce::String::repeatedString("b", 129), juce::String::repeatedString("b", 128),
          juce::String::repeatedString("b", 128),
          "Success. Preset \"" + juce::String::repeatedString("b", 128) + "\" has been saved."},
         {"CON", "CON", "CON_", "Success. Preset \"CON_\" has been saved."},
