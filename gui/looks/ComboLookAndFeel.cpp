@@ -75,7 +75,8 @@ void HalvorineGUI::ComboLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, 
     const juce::Rectangle<int> m(1, 1, width - 2, height - 2);
     g.setGradientFill(juce::ColourGradient(juce::Colour(0xff101112), 0.0f, 0.0f, juce::Colour(0xff0f1011), 0.0f,
                                            static_cast<float>(height), false));
-    g.fillRect(m);
+    // All of it, not only m: the framework paints an opaque menu window white first.
+    g.fillAll();
     g.setColour(juce::Colour(0xff384452));
     g.drawRect(m.toFloat(), 0.9f * s);
     g.setColour(juce::Colour(0x964e4f51));
