@@ -381,7 +381,9 @@ Fact tapeLabelsReadable()
     rig.head.playing = false;
     const auto plot = tapePlot(rig);
     const auto s = rig.panel().scaled(1.0f);
-    Fact fact{"curve pixels inside the texts of 1x / .75 / .50 / .25 / 0x, Stop then Start:", true};
+    Fact fact{"visible share of each text's width / curve pixels in it, for 1x .75 .50 .25 0x, Stop then Start:", true};
+    static const char* const texts[] = {"1x", ".75", ".50", ".25", "0x"};
+    const auto font = PanelMaths::uiFont(7.0f * s, true);
 
     for (const auto tapeStart : {false, true})
     {
@@ -410,8 +412,11 @@ Fact tapeLabelsReadable()
 
             const auto curveInk = GuiTest::countPixels(
                 image, text, [](juce::Colour c) { return c.getGreen() > 40 && c.getGreen() - c.getRed() >= 28; });
-            fact.measured += " " + std::to_string(curveInk);
-            fact.holds = fact.holds && !text.isEmpty() && curveInk == 0;
+            // A text partly under the curve shows less than its width (the ink is a little narrower than the
+            // advance of its letters).
+            const auto visible = static_cast<float>(text.getWidth()) / font.getStringWidthFloat(texts[level]);
+            fact.measured += " " + fixed(visible) + "/" + std::to_string(curveInk);
+            fact.holds = fact.holds && visible > 0.75f && curveInk == 0;
         }
     }
 
