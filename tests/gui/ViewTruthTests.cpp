@@ -345,7 +345,8 @@ Fact warpLabelsClearOfHeadsAndEachOther()
 
         for (int x = juce::roundToInt(strip.getX()); x < juce::roundToInt(strip.getRight()); ++x)
         {
-            if (std::abs(x + 0.5f - readX) < 0.7f * s + 1.0f || std::abs(x + 0.5f - writeX) < 0.75f * s + 1.0f)
+            const auto centre = static_cast<float>(x) + 0.5f;
+            if (std::abs(centre - readX) < 0.7f * s + 1.0f || std::abs(centre - writeX) < 0.75f * s + 1.0f)
                 continue;
 
             for (int y = y0; y < y1; ++y)
