@@ -509,6 +509,12 @@ void Engine::updatePlayheadDisplay(int mode, int sliceLength) noexcept
             const auto s = sliceLength < 8 ? 8 : std::min(sliceLength, loopLength);
             value = static_cast<float>(wrapPosition(readPosition, s)) / static_cast<float>(s);
         }
+        else if (mode == 2)
+        {
+            // How far the pass has run in time, which the Stop curve is drawn over: the head itself slows down
+            // and covers less than the loop.
+            value = static_cast<float>(stepCounter) / static_cast<float>(loopLength);
+        }
         else
         {
             value = static_cast<float>(wrapPosition(readPosition, loopLength) / loopLength);

@@ -2,6 +2,7 @@
 
 #include "Engine.h"
 #include "EngineMath.h"
+#include "TapeCurve.h"
 
 // The per-sample helpers that both sample paths (one sample at a time, and steady spans) run for every
 // sample: defined inline so that each path has them compiled into its own loop.
@@ -113,11 +114,10 @@ forcedinline Engine::Stereo Engine::moveTape(const BlockValues& block, float sha
 {
     const auto lb = std::max(1, block.blockEffectLength);
     const auto p = EngineMath::clamp01(static_cast<float>(stepCounter) / static_cast<float>(std::max(1, lb - 1)));
-    const auto curve = std::pow(p, shape * 3.1499999f + 0.45f);
+    const auto curve = TapeCurve::curve(p, shape);
     const auto wet = readHistoryStereo(tapeReadPosition);
 
-    const auto speed =
-        block.tapeStart ? static_cast<double>(curve) * 0.985 + 0.015 : std::max(0.0, 1.0 - static_cast<double>(curve));
+    const auto speed = TapeCurve::tapeSpeed(curve, block.tapeStart);
     tapeReadPosition =
         std::min(static_cast<double>(std::max<int64>(0, historyWriteCount - 1)), tapeReadPosition + speed);
     ++stepCounter;

@@ -2,6 +2,7 @@
 #include "EngineDisplayState.h"
 #include "EngineHotPath.h"
 #include "EngineMath.h"
+#include "TapeCurve.h"
 
 using namespace EngineMath;
 
@@ -329,8 +330,7 @@ Engine::Stereo Engine::runLoopPath(const BlockValues& block, float shape, float 
     {
         // The tape curve over one pass: "shape" bends it from an exponent of 0.45 to 3.6.
         const auto p = clamp01(static_cast<float>(stepCounter) / static_cast<float>(std::max(1, loopLength - 1)));
-        const auto curve = std::pow(p, shape * 3.1499999f + 0.45f);
-        const auto speed = block.tapeStart ? curve * 0.975f + 0.025f : std::max(1.0f - curve, 0.004f);
+        const auto speed = TapeCurve::loopSpeed(TapeCurve::curve(p, shape), block.tapeStart);
         readPosition = wrapPosition(readPosition + static_cast<double>(speed), loopLength);
         break;
     }

@@ -2,6 +2,7 @@
 #include "EngineDisplayState.h"
 #include "EngineHotPath.h"
 #include "EngineMath.h"
+#include "TapeCurve.h"
 
 using namespace EngineMath;
 
@@ -309,14 +310,14 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
                         {
                             const auto p = clamp01(static_cast<float>(stepCounter + k) /
                                                    static_cast<float>(std::max(1, loopLength - 1)));
-                            curves[k] = std::pow(p, shape * 3.1499999f + 0.45f);
+                            curves[k] = TapeCurve::curve(p, shape);
                         }
                     }
 
                     const auto p =
                         clamp01(static_cast<float>(stepCounter) / static_cast<float>(std::max(1, loopLength - 1)));
-                    const auto curve = steady ? curves[nextCurve++] : std::pow(p, shape * 3.1499999f + 0.45f);
-                    const auto speed = block.tapeStart ? curve * 0.975f + 0.025f : std::max(1.0f - curve, 0.004f);
+                    const auto curve = steady ? curves[nextCurve++] : TapeCurve::curve(p, shape);
+                    const auto speed = TapeCurve::loopSpeed(curve, block.tapeStart);
                     readPosition = wrapPosition(readPosition + static_cast<double>(speed), loopLength);
                 }
                 else
