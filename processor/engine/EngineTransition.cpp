@@ -1,6 +1,7 @@
 #include "Engine.h"
 #include "EngineHotPath.h"
 #include "EngineMath.h"
+#include "TapeCurve.h"
 
 using namespace EngineMath;
 
@@ -97,7 +98,7 @@ Engine::FadingVoice Engine::voiceFrom(const SourceState& state) const noexcept
     const auto curveAt = [&state](int length)
     {
         const auto p = clamp01(static_cast<float>(state.stepCounter) / static_cast<float>(std::max(1, length - 1)));
-        return std::pow(p, state.shape * 3.1499999f + 0.45f);
+        return TapeCurve::curve(p, state.shape);
     };
 
     switch (state.source)
@@ -124,10 +125,9 @@ Engine::FadingVoice Engine::voiceFrom(const SourceState& state) const noexcept
         else
         {
             voice.kind = FadingVoice::Kind::history;
-            const auto curve = state.tapeStart && state.tapeFinished
-                                   ? 1.0
-                                   : static_cast<double>(curveAt(std::max(1, state.tapeLength)));
-            voice.speed = state.tapeStart ? curve * 0.985 + 0.015 : std::max(0.0, 1.0 - curve);
+            const auto curve =
+                state.tapeStart && state.tapeFinished ? 1.0f : curveAt(std::max(1, state.tapeLength));
+            voice.speed = TapeCurve::tapeSpeed(curve, state.tapeStart);
         }
         break;
 
@@ -172,8 +172,7 @@ Engine::FadingVoice Engine::voiceFrom(const SourceState& state) const noexcept
         case 2:
         {
             const auto curve = curveAt(loop);
-            voice.speed =
-                static_cast<double>(state.tapeStart ? curve * 0.975f + 0.025f : std::max(1.0f - curve, 0.004f));
+            voice.speed = static_cast<double>(TapeCurve::loopSpeed(curve, state.tapeStart));
             break;
         }
         case 3:
