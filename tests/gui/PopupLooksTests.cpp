@@ -8,17 +8,6 @@ using namespace PresetTest;
 
 namespace
 {
-juce::Component* findMenuWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent(i); c != nullptr && c->getName() == "menu" && c->isShowing())
-            return c;
-
-    return nullptr;
-}
-
 juce::Image snapshotOf(juce::Component& window, const juce::String& pictureName)
 {
     const auto image = window.createComponentSnapshot(window.getLocalBounds());

@@ -7,17 +7,6 @@ namespace
 {
 class PresetMenuTest : public PresetGuiTest
 {
-protected:
-    juce::Component* findMenuWindow()
-    {
-        auto& desktop = juce::Desktop::getInstance();
-
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* c = desktop.getComponent(i); c != nullptr && c->getName() == "menu" && c->isShowing())
-                return c;
-
-        return nullptr;
-    }
 };
 } // namespace
 

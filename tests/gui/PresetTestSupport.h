@@ -219,4 +219,16 @@ inline void placePreset(HalvorineAudioProcessor& processor, const juce::File& fo
     ASSERT_TRUE(processor.saveUserPreset("placing"));
     ASSERT_TRUE(folder.getChildFile("placing.xml").moveFileTo(folder.getChildFile(name + ".xml")));
 }
+
+// The pop-up menu window JUCE puts on the desktop while a menu is open, or nullptr.
+inline juce::Component* findMenuWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent(i); c != nullptr && c->getName() == "menu" && c->isShowing())
+            return c;
+
+    return nullptr;
+}
 } // namespace PresetTest
