@@ -2,6 +2,7 @@
 
 #include "Engine.h"
 #include "EngineMath.h"
+#include "SliceWindow.h"
 #include "TapeCurve.h"
 
 // The per-sample helpers that both sample paths (one sample at a time, and steady spans) run for every
@@ -131,33 +132,9 @@ inline Engine::LoopReader Engine::makeSliceReader(int mode, int sliceLength, int
     if (!loopReady || loopLength <= 8)
         return reader;
 
-    // The arguments readSliceStereo hands to readLoopStereo.
-    const auto s = sliceLength < 8 ? 8 : std::min(sliceLength, loopLength);
-    auto start = 0, length = loopLength, fade = fadeLength;
-
-    switch (mode)
-    {
-    case 0:
-    {
-        const auto rateNow = std::clamp(rateSmoother.getCurrentValue(), 0.05f, 4.0f);
-        fade = std::max(2, static_cast<int>(EngineMath::roundFloat(static_cast<float>(fadeLength) * rateNow)));
-        break;
-    }
-    case 1:
-        reader.reversed = true;
-        break;
-    case 3:
-        start = std::max(0, loopLength - s);
-        length = s;
-        fade = std::min(s / 4, fadeLength);
-        break;
-    case 4:
-        length = s;
-        fade = std::min(s / 4, fadeLength);
-        break;
-    default:
-        break;
-    }
+    const auto window = sliceWindowFor(mode, loopLength, sliceLength, fadeLength, rateSmoother.getCurrentValue());
+    const auto start = window.start, length = window.length, fade = window.fade;
+    reader.reversed = window.reversed;
 
     // What readLoopStereo and readCaptureStereo check on every read.
     const auto& buffer = captureBuffers[static_cast<size_t>(playIndex)];
@@ -258,33 +235,9 @@ inline Engine::Stereo Engine::readSliceStereo(int mode, int sliceLength, int fad
     if (!loopReady || loopLength <= 8)
         return {};
 
-    const auto s = sliceLength < 8 ? 8 : std::min(sliceLength, loopLength);
-    Stereo value;
-
-    switch (mode)
-    {
-    case 0:
-    {
-        const auto rateNow = std::clamp(rateSmoother.getCurrentValue(), 0.05f, 4.0f);
-        const auto fade =
-            std::max(2, static_cast<int>(EngineMath::roundFloat(static_cast<float>(fadeLength) * rateNow)));
-        value = readLoopStereo(playIndex, readPosition, 0, loopLength, false, fade);
-        break;
-    }
-    case 1:
-        value = readLoopStereo(playIndex, readPosition, 0, loopLength, true, fadeLength);
-        break;
-    case 3:
-        value =
-            readLoopStereo(playIndex, readPosition, std::max(0, loopLength - s), s, false, std::min(s / 4, fadeLength));
-        break;
-    case 4:
-        value = readLoopStereo(playIndex, readPosition, 0, s, false, std::min(s / 4, fadeLength));
-        break;
-    default:
-        value = readLoopStereo(playIndex, readPosition, 0, loopLength, false, fadeLength);
-        break;
-    }
+    const auto window = sliceWindowFor(mode, loopLength, sliceLength, fadeLength, rateSmoother.getCurrentValue());
+    const auto value =
+        readLoopStereo(playIndex, readPosition, window.start, window.length, window.reversed, window.fade);
 
     return {std::isfinite(value.left) ? value.left : 0.0f, std::isfinite(value.right) ? value.right : 0.0f};
 }

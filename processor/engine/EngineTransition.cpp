@@ -125,8 +125,7 @@ Engine::FadingVoice Engine::voiceFrom(const SourceState& state) const noexcept
         else
         {
             voice.kind = FadingVoice::Kind::history;
-            const auto curve =
-                state.tapeStart && state.tapeFinished ? 1.0f : curveAt(std::max(1, state.tapeLength));
+            const auto curve = state.tapeStart && state.tapeFinished ? 1.0f : curveAt(std::max(1, state.tapeLength));
             voice.speed = TapeCurve::tapeSpeed(curve, state.tapeStart);
         }
         break;
@@ -155,42 +154,18 @@ Engine::FadingVoice Engine::voiceFrom(const SourceState& state) const noexcept
     {
         // The window readSliceStereo reads for the mode.
         const auto loop = state.loopLength;
-        const auto s = state.sliceLength < 8 ? 8 : std::min(state.sliceLength, loop);
-        auto start = 0, length = loop, fade = edgeFade;
-        auto reversed = false;
+        const auto window = sliceWindowFor(state.mode, loop, state.sliceLength, edgeFade, state.rate);
 
-        switch (state.mode)
-        {
-        case 0:
-            fade = std::max(
-                2, static_cast<int>(roundFloat(static_cast<float>(edgeFade) * std::clamp(state.rate, 0.05f, 4.0f))));
+        if (state.mode == 0)
             voice.speed = rate;
-            break;
-        case 1:
-            reversed = true;
-            break;
-        case 2:
-        {
-            const auto curve = curveAt(loop);
-            voice.speed = static_cast<double>(TapeCurve::loopSpeed(curve, state.tapeStart));
-            break;
-        }
-        case 3:
-            start = std::max(0, loop - s);
-            length = s;
-            fade = std::min(s / 4, edgeFade);
-            break;
-        case 4:
-            length = s;
-            fade = std::min(s / 4, edgeFade);
-            break;
-        default:
-            break;
-        }
+        else if (state.mode == 2)
+            voice.speed = static_cast<double>(TapeCurve::loopSpeed(curveAt(loop), state.tapeStart));
 
         voice.kind = FadingVoice::Kind::loop;
-        voice.reader = loop > 8 ? windowReader(state.bufferIndex, start, length, reversed, fade) : LoopReader{};
-        voice.origin = state.origin + start;
+        voice.reader = loop > 8
+                           ? windowReader(state.bufferIndex, window.start, window.length, window.reversed, window.fade)
+                           : LoopReader{};
+        voice.origin = state.origin + window.start;
         break;
     }
     }
