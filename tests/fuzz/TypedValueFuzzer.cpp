@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace
 {
@@ -91,7 +92,13 @@ std::optional<double> plainNumberOf(const juce::String& text)
     if (!p.isEmpty())
         return std::nullopt;
 
-    return std::strtod(trimmed.toRawUTF8(), nullptr);
+    // The characters as the text decodes them: a digit may arrive in an overlong byte form that the C library
+    // would not read as one, while a read-out sees the character.
+    std::string ascii;
+    for (auto c = trimmed.getCharPointer(); !c.isEmpty(); ++c)
+        ascii += static_cast<char>(*c);
+
+    return std::strtod(ascii.c_str(), nullptr);
 }
 
 void typeInto(const ReadOut& readOut, const juce::String& text)
