@@ -38,7 +38,8 @@ struct Settings
     int runs = 3;
     juce::String only; // --only TEXT: the rows whose name contains TEXT
     std::vector<juce::Point<int>> sizes{{1053, 842}, {1500, 1200}};
-    juce::File grabFolder; // --grab DIR: a PNG of the window per row and size, taken on the first run
+    juce::File grabFolder;  // --grab DIR: a PNG of the window per row and size, taken on the first run
+    float hostScale = 1.0f; // --scale F: the editor scaled by the host, as on a display of F pixels per point
     bool verbose = false;
     bool smoke = false;
 };
@@ -197,7 +198,7 @@ std::vector<Cell> measureRow(const Row& row, const Settings& settings, pid_t ser
             processor->savedWindowHeight = static_cast<float>(size.y);
             processor->savedWindowSizeSet = true;
 
-            auto window = std::make_unique<LiveEditorWindow>(*processor, 0, 0);
+            auto window = std::make_unique<LiveEditorWindow>(*processor, 0, 0, settings.hostScale);
             const auto actual = window->getEditor().getBounds();
             if (actual.getWidth() != size.x || actual.getHeight() != size.y)
                 std::fprintf(stderr, "warning: the editor opened at %dx%d, not %dx%d (display too small?)\n",
@@ -263,6 +264,9 @@ int run(const Settings& settings)
 
     std::printf("#### Open editor: message thread %% of one core, open minus closed (median of %d runs of %.1f s)\n\n",
                 settings.runs, settings.seconds);
+    if (settings.hostScale != 1.0f)
+        std::printf("The editor scaled %.2fx by the host (sizes in points).\n\n",
+                    static_cast<double>(settings.hostScale));
     std::printf("Cells: message thread %%, X server %% (Xvfb, open minus closed), paints per second, megapixels "
                 "painted per second.\n\n| row |");
     for (const auto& size : settings.sizes)
@@ -369,12 +373,14 @@ int main(int argc, char** argv)
             settings.sizes = parseSizes(argv[++i]);
         else if (arg == "--grab" && hasValue)
             settings.grabFolder = juce::File::getCurrentWorkingDirectory().getChildFile(argv[++i]);
+        else if (arg == "--scale" && hasValue)
+            settings.hostScale = juce::jlimit(0.5f, 3.0f, juce::String(argv[++i]).getFloatValue());
         else if (arg == "--verbose")
             settings.verbose = true;
         else
         {
             std::fprintf(stderr, "usage: HalvorineLiveEditorBench [--smoke] [--seconds S] [--runs N] [--settle S] "
-                                 "[--only TEXT] [--sizes WxH,WxH] [--grab DIR] [--verbose]\n");
+                                 "[--only TEXT] [--sizes WxH,WxH] [--scale F] [--grab DIR] [--verbose]\n");
             return 2;
         }
     }

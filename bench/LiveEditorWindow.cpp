@@ -108,7 +108,7 @@ public:
         setOpaque(true);
         addAndMakeVisible(held);
         held.addComponentListener(this);
-        setSize(held.getWidth(), held.getHeight());
+        setSize(held.getBoundsInParent().getWidth(), held.getBoundsInParent().getHeight());
     }
 
     ~Holder() override
@@ -125,17 +125,20 @@ public:
 private:
     void componentMovedOrResized(juce::Component& component, bool, bool wasResized) override
     {
+        // The editor's bounds in the window include the host's scale.
         if (wasResized)
-            setSize(component.getWidth(), component.getHeight());
+            setSize(component.getBoundsInParent().getWidth(), component.getBoundsInParent().getHeight());
     }
 
     juce::Component& held;
 };
 
-LiveEditorWindow::LiveEditorWindow(juce::AudioProcessor& processor, int x, int y)
+LiveEditorWindow::LiveEditorWindow(juce::AudioProcessor& processor, int x, int y, float hostScale)
     : editor(processor.createEditorIfNeeded())
 {
     jassert(editor != nullptr);
+    if (hostScale != 1.0f)
+        editor->setScaleFactor(hostScale);
     holder = std::make_unique<Holder>(*editor);
     holder->setTopLeftPosition(x, y);
     holder->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
