@@ -391,7 +391,9 @@ int main(int argc, char** argv)
     if (settings.grabFolder != juce::File())
         settings.grabFolder.createDirectory();
 
-    if (!LiveEditorWindow::prepareDisplay())
+    // The GUI tests' support prepares the display for the framework before main (the window-manager atoms a bare
+    // Xvfb lacks).
+    if (std::getenv("DISPLAY") == nullptr)
     {
         std::fprintf(stderr, "HalvorineLiveEditorBench needs an X display (run it under xvfb-run)\n");
         return 1;

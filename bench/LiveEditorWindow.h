@@ -11,9 +11,6 @@
 class LiveEditorWindow
 {
 public:
-    // Prepares the X display for the framework; call before it opens the display. False when there is none.
-    static bool prepareDisplay();
-
     // Opens the processor's editor (createEditor) in a window at (x, y), scaled as a host scales it for a display
     // of that many pixels per point (the framework's plug-in wrappers call setScaleFactor).
     LiveEditorWindow(juce::AudioProcessor& processor, int x, int y, float hostScale = 1.0f);

@@ -1,7 +1,8 @@
 // What each tick of the 50 ms refresh asks to be repainted: the screen while powered, a pill when its text changes,
 // the whole panel when its static frame changes, and nothing at all while unpowered. A control repaints itself only
 // when its state changes.
-#include "gui/GuiTestSupport.h"
+#include "LooksTestSupport.h"
+#include "WindowPixels.h"
 
 #include "PanelMaths.h"
 
@@ -139,4 +140,52 @@ TEST(PanelRepaint, UnpoweredTicksRepaintNothing)
     EXPECT_TRUE(recorder.areas.isEmpty()) << recorder.areas.getBounds().toString();
     for (auto* child : children)
         EXPECT_EQ(child->whole + child->areas.getNumRectangles(), 0) << child->owner.getName();
+}
+
+// The window, repainted only where each tick asked, shows what a full render of the panel shows.
+TEST(PanelRepaint, WindowPaintedPieceByPieceMatchesAFullRender)
+{
+    GuiTest::ScopedTestClock clock;
+    GuiTest::PanelFixture fixture(900, 660, true);
+    auto& display = fixture.processor().displayState;
+    display.prepare(48000.0);
+    display.setHostBpm(120.0);
+    display.setHostIsPlaying(true);
+    fixture.setParameter("mode", 3.0f);
+    fixture.tick();
+
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+    } cases[] = {
+        {"first frame", [] {}},
+        {"input moves",
+         [&]
+         {
+             for (int i = 0; i < 4000; ++i)
+                 display.pushScopeSample(0.6f * std::sin(0.01f * static_cast<float>(i)));
+         }},
+        {"tempo", [&] { display.setHostBpm(133.0); }},
+        {"window", [&] { fixture.setParameter("timeDivision", 9.0f); }},
+        {"transport stops", [&] { display.setHostIsPlaying(false); }},
+        {"mode", [&] { fixture.setParameter("mode", 5.0f); }},
+        {"power off", [&] { fixture.setParameter("power", 0.0f); }},
+        {"still off", [] {}},
+        {"power on", [&] { fixture.setParameter("power", 1.0f); }},
+    };
+
+    for (const auto& c : cases)
+    {
+        c.apply();
+        clock.advance(50.0);
+        fixture.tick();
+        const auto shown = readWindowPixels(fixture.panel());
+        ASSERT_TRUE(shown.isValid()) << c.change;
+        const auto full = fixture.render();
+        const auto difference = LooksTest::maxChannelDifference(shown, full);
+        EXPECT_LE(difference, 1) << c.change;
+        if (difference > 1)
+            GuiTest::writePng(shown, LooksTest::pictureFile(juce::String("repaint-window-") + c.change));
+    }
 }
