@@ -45,10 +45,15 @@ void playSignal(GuiTest::PanelFixture& fixture)
     display.prepare(48000.0);
     display.setHostBpm(120.0);
     display.setHostIsPlaying(true);
-    const int samples = EngineDisplayState::scopeSize * display.getScopeDecimation();
+    // The last 36 s of input, as the engine keeps it (the bar view stays empty: it fills only while a host plays).
+    const TransportSnapshot stopped;
+    const int samples = 36 * 48000;
     for (int i = 0; i < samples; ++i)
-        display.pushScopeSample(0.6f * std::sin(static_cast<float>(i) * 0.0021f) *
-                                std::sin(static_cast<float>(i) * 0.00017f));
+    {
+        const auto mono = 0.6f * std::sin(static_cast<float>(i) * 0.0021f) * std::sin(static_cast<float>(i) * 0.00017f);
+        display.pushScopeSample(mono);
+        display.pushBarViewSample(mono, stopped, 0, i);
+    }
 }
 
 std::vector<Row> rows()

@@ -87,6 +87,7 @@ MenuBar::MenuBar()
 MenuBar::~MenuBar()
 {
     stopTimer();
+    dismissPopupsOf(*this);
 }
 
 void MenuBar::paint(juce::Graphics& g)

@@ -15,7 +15,7 @@
 // The strip across the top of the editor: Undo, Redo, the preset label, Save and the settings gear.
 // It reaches the processor only through PresettableProcessor, on the message thread; every handler
 // does nothing while that pointer is null. Menus and dialogs are shown asynchronously and keep their
-// look alive themselves (see AsyncPopups.h), so they may outlive the menu bar.
+// look alive themselves (see AsyncPopups.h); whatever is open when the menu bar goes closes as cancelled.
 class MenuBar : public juce::Component, private juce::Timer
 {
 public:

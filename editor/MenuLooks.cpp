@@ -33,9 +33,10 @@ void MenuBarLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, i
     const auto h = static_cast<float>(height);
     const juce::Rectangle<float> outer(1.0f, 1.0f, juce::jmax(0.0f, w - 2.0f), juce::jmax(0.0f, h - 2.0f));
 
+    // All of it, not only the outer rectangle: the framework paints an opaque menu window white first.
     g.setGradientFill(
         juce::ColourGradient(juce::Colour(0xff101112), 0.0f, 0.0f, juce::Colour(0xff0f1011), 0.0f, h, false));
-    g.fillRect(outer);
+    g.fillAll();
     g.setColour(juce::Colour(0xff384452));
     g.drawRect(outer, 1.0f);
     g.setColour(juce::Colour(0xb44e4f51));

@@ -4,6 +4,7 @@
 #include "MenuBar.h"
 
 #include "AsyncPopups.h"
+#include "PresetFileStore.h"
 #include "PresetNames.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -12,6 +13,7 @@ namespace
 {
 const juce::String nameEditorId{"presetName"};
 const juce::String successTitle{"Success"};
+const juce::String failureTitle{"Error"};
 constexpr int minimumDialogHeight = 175;
 
 juce::String quoted(const juce::String& text)
@@ -22,6 +24,11 @@ juce::String quoted(const juce::String& text)
 juce::String savedMessage(const juce::String& name)
 {
     return "Preset " + quoted(name) + " has been saved.";
+}
+
+juce::String notSavedMessage(const juce::String& name)
+{
+    return "Preset " + quoted(name) + " could not be saved.";
 }
 
 juce::String renamedMessage(const juce::String& oldName, const juce::String& newName)
@@ -39,6 +46,15 @@ juce::String textOf(juce::AlertWindow& window)
     auto* editor = window.getTextEditor(nameEditorId);
     return editor != nullptr ? editor->getText() : juce::String();
 }
+
+// The name field of the save and rename dialogs stops where the store would cut the name.
+void addNameField(juce::AlertWindow& window, const juce::String& initialText)
+{
+    window.addTextEditor(nameEditorId, initialText, "Preset Name:");
+
+    if (auto* editor = window.getTextEditor(nameEditorId))
+        editor->setInputRestrictions(PresetFileStore::maxNameLength);
+}
 } // namespace
 
 //==============================================================================
@@ -49,7 +65,7 @@ void MenuBar::showSavePresetDialog()
 
     auto window = std::make_unique<juce::AlertWindow>("Save Preset", "Enter a name:", juce::MessageBoxIconType::NoIcon);
     window->setLookAndFeel(dialogLookAndFeel.get());
-    window->addTextEditor(nameEditorId, suggestPresetName(), "Preset Name:");
+    addNameField(*window, suggestPresetName());
     window->addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
     fitDialogToEditor(*window);
@@ -86,7 +102,10 @@ bool MenuBar::savePresetWithOverwriteCheck(const juce::String& name)
     }
 
     if (!presettableProcessor->saveUserPreset(trimmed))
+    {
+        showInfoBox(failureTitle, notSavedMessage(PresetNames::storedFormOf(trimmed)));
         return false;
+    }
 
     updatePresetLabel();
     showInfoBox(successTitle, savedMessage(PresetNames::storedFormOf(trimmed)));
@@ -105,6 +124,10 @@ void MenuBar::onSaveOverwriteConfirmed(int result, const juce::String& existingN
         updatePresetLabel();
         showInfoBox(successTitle, savedMessage(existingName));
     }
+    else
+    {
+        showInfoBox(failureTitle, notSavedMessage(existingName));
+    }
 }
 
 //==============================================================================
@@ -116,7 +139,7 @@ void MenuBar::showRenamePresetDialog(const juce::String& oldName)
     auto window =
         std::make_unique<juce::AlertWindow>("Rename Preset", "Enter a new name:", juce::MessageBoxIconType::NoIcon);
     window->setLookAndFeel(dialogLookAndFeel.get());
-    window->addTextEditor(nameEditorId, oldName, "Preset Name:");
+    addNameField(*window, oldName);
     window->addButton("Rename", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
     fitDialogToEditor(*window);
@@ -202,9 +225,9 @@ void MenuBar::showDeletePresetDialog(const juce::String& name)
     if (presettableProcessor == nullptr)
         return;
 
-    auto window =
-        std::make_unique<juce::AlertWindow>("Delete Preset?", "Are you sure you want to delete " + quoted(name) + "?",
-                                            juce::MessageBoxIconType::WarningIcon);
+    // No icon, as in every dialog here: the look draws none, and the framework would keep room for it.
+    auto window = std::make_unique<juce::AlertWindow>(
+        "Delete Preset?", "Are you sure you want to delete " + quoted(name) + "?", juce::MessageBoxIconType::NoIcon);
     window->setLookAndFeel(dialogLookAndFeel.get());
     window->addButton("Delete", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
@@ -236,7 +259,7 @@ void MenuBar::showOverwriteQuestion(const juce::String& existingName, std::funct
     auto window = std::make_unique<juce::AlertWindow>("Overwrite Preset?",
                                                       "A preset named " + quoted(existingName) +
                                                           " already exists.\nDo you want to overwrite it?",
-                                                      juce::MessageBoxIconType::WarningIcon);
+                                                      juce::MessageBoxIconType::NoIcon);
     window->setLookAndFeel(dialogLookAndFeel.get());
     window->addButton("Overwrite", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));

@@ -43,14 +43,10 @@ HalvorineGUI::HalvorineGUI(HalvorineAudioProcessor& processorToUse)
     setUpStepButtonsAndBoxes();
 
     auto& tree = processor.apvts;
-    const std::array<const char*, 9> sliderParameters{
-        ParameterIDs::freeTimeMs, ParameterIDs::loopFreeTimeMs, ParameterIDs::shape, ParameterIDs::warpDepth,
-        ParameterIDs::warpRate,   ParameterIDs::smooth,         ParameterIDs::rate,  ParameterIDs::mix,
-        ParameterIDs::output};
     const auto sliders = allSliders();
 
     for (size_t i = 0; i < sliders.size(); ++i)
-        sliderAttachments[i] = std::make_unique<SliderAttachment>(tree, sliderParameters[i], *sliders[i]);
+        sliderAttachments[i] = std::make_unique<SliderAttachment>(tree, sliderParameterIds()[i], *sliders[i]);
 
     powerAttachment = std::make_unique<ButtonAttachment>(tree, ParameterIDs::power, powerButton);
     engageAttachment = std::make_unique<ButtonAttachment>(tree, ParameterIDs::trigger, engageButton);
@@ -68,6 +64,8 @@ HalvorineGUI::~HalvorineGUI()
     stopTimer();
 
     // Closed mid-press or mid-drag: the release will never come.
+    endHostGesturesOfOpenDrags();
+
     if (mouseGestureOpen)
         endMouseGesture();
 

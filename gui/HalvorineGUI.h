@@ -3,6 +3,7 @@
 #include "BrandLogoSimple.h"
 #include "HalvorineAudioProcessor.h"
 #include "PanelStaticLayer.h"
+#include "ValueReadout.h"
 #include "views/RepeatView.h"
 #include "views/ReverseView.h"
 #include "views/SlowView.h"
@@ -163,7 +164,10 @@ private:
     // middle of one does not leave the step open to swallow the next gesture.
     void beginMouseGesture(const juce::String& undoName);
     void endMouseGesture();
-    static void showValueEntry(HalvorineGUI& panel, juce::Slider& slider, juce::Label& label);
+    // The parameter of each slider, in slider order.
+    static const std::array<const char*, 9>& sliderParameterIds();
+    void endHostGesturesOfOpenDrags();
+    static void showValueEntry(HalvorineGUI& panel, juce::Slider& slider, ValueReadout& label);
     void applyDimming();
 
     // Layout (gui/HalvorineGUILayout.cpp).
@@ -189,7 +193,7 @@ private:
     juce::Slider freeTimeSlider, loopFreeTimeSlider, shapeSlider, warpDepthSlider, driftRateSlider, smoothSlider,
         playbackSpeedSlider, mixSlider, outputSlider;
 
-    juce::Label freeTimeValueLabel, loopFreeTimeValueLabel, shapeValueLabel, warpDepthValueLabel, driftRateValueLabel,
+    ValueReadout freeTimeValueLabel, loopFreeTimeValueLabel, shapeValueLabel, warpDepthValueLabel, driftRateValueLabel,
         smoothValueLabel, mixValueLabel, outputValueLabel;
 
     GestureTextButton powerButton, engageButton;
@@ -219,6 +223,7 @@ private:
     bool refreshingDivisions = false;
     bool refreshingButtons = false;
     bool mouseGestureOpen = false;
+    juce::Array<juce::Slider*> slidersInDrag;
 
     // The display's static frame and its moving parts (gui/PanelFrame.cpp).
     void paintDisplayFrame(juce::Graphics& g, float s, bool powered, int mode);

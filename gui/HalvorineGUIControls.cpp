@@ -96,8 +96,40 @@ void HalvorineGUI::installSliderCallbacks(juce::Slider& slider)
         if (storesTiming)
             processor.storeModeSettings(getModeIndex());
     };
-    slider.onDragStart = [this] { beginMouseGesture("Edit Halvorine"); };
-    slider.onDragEnd = [this] { endMouseGesture(); };
+    slider.onDragStart = [this, &slider]
+    {
+        slidersInDrag.addIfNotAlreadyThere(&slider);
+        beginMouseGesture("Edit Halvorine");
+    };
+    slider.onDragEnd = [this, &slider]
+    {
+        slidersInDrag.removeFirstMatchingValue(&slider);
+        endMouseGesture();
+    };
+}
+
+const std::array<const char*, 9>& HalvorineGUI::sliderParameterIds()
+{
+    static const std::array<const char*, 9> ids{
+        ParameterIDs::freeTimeMs, ParameterIDs::loopFreeTimeMs, ParameterIDs::shape, ParameterIDs::warpDepth,
+        ParameterIDs::warpRate,   ParameterIDs::smooth,         ParameterIDs::rate,  ParameterIDs::mix,
+        ParameterIDs::output};
+    return ids;
+}
+
+// A slider dragged while the panel closes never sends its drag end, and without it the framework's
+// attachment never ends the host's gesture: a host in touch mode would go on writing automation.
+void HalvorineGUI::endHostGesturesOfOpenDrags()
+{
+    const auto sliders = allSliders();
+
+    for (auto* slider : slidersInDrag)
+        for (size_t i = 0; i < sliders.size(); ++i)
+            if (sliders[i] == slider)
+                if (auto* parameter = processor.apvts.getParameter(sliderParameterIds()[i]))
+                    parameter->endChangeGesture();
+
+    slidersInDrag.clear();
 }
 
 void HalvorineGUI::beginMouseGesture(const juce::String& undoName)
@@ -146,16 +178,19 @@ void HalvorineGUI::setUpValueLabels()
             }
         };
 
-        label->onEditorHide = [this, slider = slider, label = label] { showValueEntry(*this, *slider, *label); };
+        // Every read-out member is a ValueReadout.
+        label->onEditorHide = [this, slider = slider, label = label]
+        { showValueEntry(*this, *slider, *static_cast<ValueReadout*>(label)); };
 
         addAndMakeVisible(*label);
     }
 }
 
-// Runs while the label closes its editor. The editor is already detached from the label but still its
-// child, and holds the final text: what was typed (Return, focus loss) or the shown text again (Escape).
-// Once this returns, the label copies the editor's text, so the editor is given the formatted value.
-void HalvorineGUI::showValueEntry(HalvorineGUI& panel, juce::Slider& slider, juce::Label& label)
+// Runs while the read-out closes its field. The field is already detached from the label but still its
+// child, and holds the final text: what was typed (Return, focus loss) or the shown text again (Escape,
+// which writes nothing). Once this returns, the label copies the field's text, so the field is given the
+// formatted value.
+void HalvorineGUI::showValueEntry(HalvorineGUI& panel, juce::Slider& slider, ValueReadout& label)
 {
     juce::TextEditor* editor = nullptr;
 
@@ -164,7 +199,9 @@ void HalvorineGUI::showValueEntry(HalvorineGUI& panel, juce::Slider& slider, juc
             editor = e;
 
     const auto text = editor != nullptr ? editor->getText() : label.getText();
-    const auto value = ValueText::parse(text, valueKindOf(slider.getName()), slider.getMinimum(), slider.getMaximum());
+    const auto value = label.isClosingCancelled() ? std::nullopt
+                                                  : ValueText::parse(text, valueKindOf(slider.getName()),
+                                                                     slider.getMinimum(), slider.getMaximum());
 
     if (value.has_value() && std::abs(*value - slider.getValue()) > 0.0001)
     {
@@ -425,6 +462,8 @@ void HalvorineGUI::detachChildren()
 
     for (auto* box : {&timeDivisionBox, &sliceDivisionBox})
     {
+        // An open list goes now, as cancelled, while the look that draws it still exists.
+        box->hidePopup();
         box->onChange = nullptr;
         box->setLookAndFeel(nullptr);
     }

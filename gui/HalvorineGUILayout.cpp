@@ -42,7 +42,20 @@ void HalvorineGUI::resized()
 
     const auto font = makeUiFont(scaled(11.1f), true);
     for (auto& pair : valueLabelPairs())
+    {
         pair.second->setFont(font);
+        // An open editor took the read-out's font when it opened.
+        if (auto* editor = pair.second->getCurrentTextEditor())
+            editor->applyFontToAllText(font);
+    }
+
+    // Boxes and sliders keep what the scale gave their text and travel when they last laid themselves out,
+    // which a host may have made happen while the panel was tiny and the controls area left them where they
+    // were: they lay out again at this size's scale, whether or not their bounds changed.
+    for (auto* box : {&timeDivisionBox, &sliceDivisionBox})
+        box->resized();
+    for (auto* slider : allSliders())
+        slider->resized();
 }
 
 void HalvorineGUI::layoutHeader()

@@ -1,6 +1,7 @@
 #include "ValueText.h"
 
 #include <cmath>
+#include <vector>
 
 namespace ValueText
 {
@@ -26,6 +27,147 @@ juce::String format(Kind kind, double value)
     return juce::String(juce::roundToInt(value)) + "%";
 }
 
+namespace
+{
+bool isDigit(juce::juce_wchar c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isSign(juce::juce_wchar c)
+{
+    return c == '-' || c == '+';
+}
+
+// The characters a number is read from: digits, '.' and '-', and an exponent ("e", "E-", "e+") only where it
+// joins a mantissa to its digits, so the "e" of "sec" or of a word never becomes one.
+juce::String numberCharactersOf(const juce::String& text)
+{
+    std::vector<juce::juce_wchar> characters;
+    characters.reserve(static_cast<size_t>(text.length()) + 2);
+
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+        characters.push_back(p.getAndAdvance());
+
+    const auto length = characters.size();
+    characters.resize(length + 2, 0); // two zeros past the end, so every look-ahead below stays inside
+
+    juce::String kept;
+
+    for (size_t i = 0; i < length; ++i)
+    {
+        const auto c = characters[i];
+
+        if (isDigit(c) || c == '.' || c == '-')
+        {
+            kept += c;
+            continue;
+        }
+
+        if (c != 'e' && c != 'E')
+            continue;
+
+        const auto previous = i > 0 ? characters[i - 1] : juce::juce_wchar(0);
+        const auto followsMantissa = isDigit(previous) || (previous == '.' && i > 1 && isDigit(characters[i - 2]));
+
+        if (!followsMantissa)
+            continue;
+
+        if (isDigit(characters[i + 1]))
+        {
+            kept += 'e';
+        }
+        else if (isSign(characters[i + 1]) && isDigit(characters[i + 2]))
+        {
+            kept += 'e';
+            kept += characters[i + 1];
+            ++i;
+        }
+    }
+
+    return kept;
+}
+
+// The number at the start of kept: [-] digits [. digits] [e [+-] digits], with a digit in the mantissa.
+// Read through a short canonical form, so that neither a long run of digits nor a long exponent ever
+// reaches the framework's reader, whose exponent is a plain int.
+std::optional<double> leadingNumberOf(const juce::String& kept)
+{
+    auto p = kept.getCharPointer();
+    const auto negative = *p == '-';
+
+    if (negative)
+        ++p;
+
+    juce::String digits; // the mantissa's significant digits, at most maxDigits of them
+    constexpr int maxDigits = 20;
+    juce::int64 exponent = 0; // of the last digit kept
+    bool anyDigit = false;
+
+    const auto takeDigit = [&](juce::juce_wchar c, bool afterPoint)
+    {
+        anyDigit = true;
+
+        if (digits.isEmpty() && c == '0')
+        {
+            if (afterPoint)
+                --exponent;
+            return;
+        }
+
+        if (digits.length() < maxDigits)
+        {
+            digits += c;
+            if (afterPoint)
+                --exponent;
+        }
+        else if (!afterPoint)
+        {
+            ++exponent;
+        }
+    };
+
+    while (isDigit(*p))
+        takeDigit(p.getAndAdvance(), false);
+
+    if (*p == '.')
+    {
+        ++p;
+
+        while (isDigit(*p))
+            takeDigit(p.getAndAdvance(), true);
+    }
+
+    if (!anyDigit)
+        return std::nullopt;
+
+    if (*p == 'e' && (isDigit(p[1]) || (isSign(p[1]) && isDigit(p[2]))))
+    {
+        ++p;
+        const auto negativeExponent = *p == '-';
+
+        if (isSign(*p))
+            ++p;
+
+        juce::int64 written = 0;
+
+        // Saturates: far beyond any exponent a double can carry, the result is 0 or infinite anyway.
+        while (isDigit(*p))
+            written = juce::jmin(juce::int64(100000), written * 10 + static_cast<int>(p.getAndAdvance() - '0'));
+
+        exponent += negativeExponent ? -written : written;
+    }
+
+    if (digits.isEmpty())
+        return negative ? -0.0 : 0.0;
+
+    // digits × 10^exponent with at most 20 digits: past 10^330 it is infinite, below 10^-400 zero.
+    const auto clampedExponent = juce::jlimit(juce::int64(-400), juce::int64(330), exponent);
+    const auto canonical = (negative ? "-" : "") + digits + "e" + juce::String(clampedExponent);
+    return canonical.getDoubleValue();
+}
+} // namespace
+
 std::optional<double> parse(const juce::String& text, Kind kind, double minimum, double maximum)
 {
     if (!std::isfinite(minimum) || !std::isfinite(maximum) || minimum > maximum)
@@ -34,16 +176,16 @@ std::optional<double> parse(const juce::String& text, Kind kind, double minimum,
     const auto trimmed = text.trim();
     const auto inSeconds = kind == Kind::time && trimmed.containsIgnoreCase("s") && !trimmed.containsIgnoreCase("ms");
 
-    auto value = trimmed.retainCharacters("0123456789.-").getDoubleValue();
+    auto value = leadingNumberOf(numberCharactersOf(trimmed));
 
-    if (inSeconds)
-        value *= 1000.0;
-
-    // A run of digits too long for a double reads as infinity: it clamps to the top like any other large
-    // number. Nothing else can come out non-finite, but a NaN must never reach a parameter.
-    if (std::isnan(value))
+    // No number in the text: nothing to write.
+    if (!value.has_value() || std::isnan(*value))
         return std::nullopt;
 
-    return juce::jlimit(minimum, maximum, value);
+    if (inSeconds)
+        *value *= 1000.0;
+
+    // A number too large for a double reads as infinity: it clamps to the top like any other large number.
+    return juce::jlimit(minimum, maximum, *value) + 0.0;
 }
 } // namespace ValueText

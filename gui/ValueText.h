@@ -22,8 +22,8 @@ enum class Kind
 juce::String format(Kind kind, double value);
 
 // Reads a typed text for a control whose values lie in [minimum, maximum]. Times accept seconds
-// ("2 s", "2S", "2 sec"). Every character but digits, '.' and '-' is dropped and the longest leading number
-// read (none reads as 0); the result is clamped to the range. Nothing (std::nullopt) when the range itself
-// is not usable or the text gives no finite number to clamp.
+// ("2 s", "2S", "2 sec"). Every character but digits, '.', '-' and an exponent joined to its mantissa
+// ("1e9", "2.5E-3") is dropped and the leading number read; the result is clamped to the range. Nothing
+// (std::nullopt) when the text holds no number ("abc", "", "NaN", "-", ".") or the range is not usable.
 std::optional<double> parse(const juce::String& text, Kind kind, double minimum, double maximum);
 } // namespace ValueText

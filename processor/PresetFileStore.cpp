@@ -26,10 +26,30 @@ juce::String PresetFileStore::sanitisePresetName(const juce::String& name)
 {
     // The second trim matters: "Bass !" must not become a file whose name ends in a space, which
     // the list would show under a name that no longer maps back to it (and Windows drops the space).
-    const auto kept =
-        name.trim().retainCharacters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 _-").trim();
+    // The same for a name cut to its longest length.
+    const auto kept = name.trim()
+                          .retainCharacters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 _-")
+                          .substring(0, maxNameLength)
+                          .trim();
 
-    return kept.isEmpty() ? juce::String("Preset") : kept;
+    if (kept.isEmpty())
+        return "Preset";
+
+    // Windows cannot create or open a file named after one of its devices ("CON.xml"), so such a name is
+    // stored in another form on every system: a folder copied between systems keeps working.
+    return isWindowsDeviceName(kept) ? kept + "_" : kept;
+}
+
+bool PresetFileStore::isWindowsDeviceName(const juce::String& name)
+{
+    // A device name also stands behind any extension: "LPT9.x" is LPT9.
+    const auto stem = name.upToFirstOccurrenceOf(".", false, false).trimEnd().toUpperCase();
+
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+        return true;
+
+    return stem.length() == 4 && (stem.startsWith("COM") || stem.startsWith("LPT")) &&
+           juce::String("123456789").containsChar(stem.getLastCharacter());
 }
 
 juce::String PresetFileStore::presetNameOf(const juce::File& file)

@@ -14,8 +14,18 @@ public:
     juce::File getVersionFolder() const;
     juce::File getPresetsFolder() const;
 
-    // Trimmed, reduced to ASCII letters, digits, space, "_" and "-", trimmed again; "Preset" when empty.
+    // The longest name stored. With the framework's temporary-file suffix ("_temp", up to eight hex digits,
+    // "_2" should that be taken) and ".xml" a file name stays far inside the 255 bytes every file system
+    // takes (stored names are ASCII), and the whole path inside Windows' 260 characters for the usual
+    // profile folders.
+    static constexpr int maxNameLength = 128;
+
+    // Trimmed, reduced to ASCII letters, digits, space, "_" and "-", cut to maxNameLength, trimmed again;
+    // "Preset" when empty; a Windows device name ("CON", "com1") followed by "_".
     static juce::String sanitisePresetName(const juce::String& name);
+
+    // CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 in any case, alone or before an extension.
+    static bool isWindowsDeviceName(const juce::String& name);
 
     // A name that is exactly a listed preset names that very file; any other name its sanitised file.
     juce::File getPresetFile(const juce::String& name) const;

@@ -50,7 +50,7 @@ CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Releas
     -DHALVORINE_SANITIZE="address,undefined" -DHALVORINE_BUILD_FUZZERS=ON -DHALVORINE_BUILD_BENCH=OFF \
     -DHALVORINE_FUZZ_SECONDS="$fuzz_seconds"
 # Only what this stage runs: the GUI tests and the snapshot program run in the test build.
-cmake --build build-asan -j "$jobs" --target HalvorineUnitTests HalvorineHostTests HalvorineHostEditorTests \
+cmake --build build-asan -j "$jobs" --target HalvorineUnitTests HalvorineConcurrencyTests HalvorineHostTests HalvorineHostEditorTests \
     halvorine-host HalvorineFuzzers
 run_ctest build-asan -L "unit|host"
 fuzz_status=0
@@ -62,5 +62,5 @@ fuzz_summary build-asan
 echo "== ThreadSanitizer build"
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORINE_CHECKED=ON \
     -DHALVORINE_SANITIZE=thread -DHALVORINE_BUILD_BENCH=OFF
-cmake --build build-tsan -j "$jobs" --target HalvorineUnitTests
+cmake --build build-tsan -j "$jobs" --target HalvorineConcurrencyTests
 run_ctest build-tsan -L unit -R Concurrency

@@ -63,7 +63,8 @@ void HalvorineGUI::ComboLookAndFeel::drawLabel(juce::Graphics& g, juce::Label& l
 {
     const auto inset = juce::roundToInt(panel.scaled(2.0f));
     g.setColour(juce::Colour(panel.isPowerOn() ? 0xebeff5f7 : 0x2eeff5f7));
-    g.setFont(label.getFont());
+    // From the scale of this paint, not the label's font, which holds the scale of its last layout.
+    g.setFont(HalvorineGUI::makeUiFont(panel.scaled(11.8f), true));
     g.drawFittedText(label.getText(), {inset, 0, label.getWidth() - 2 * inset, label.getHeight()},
                      label.getJustificationType(), 1, label.getMinimumHorizontalScale());
 }
@@ -74,7 +75,8 @@ void HalvorineGUI::ComboLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, 
     const juce::Rectangle<int> m(1, 1, width - 2, height - 2);
     g.setGradientFill(juce::ColourGradient(juce::Colour(0xff101112), 0.0f, 0.0f, juce::Colour(0xff0f1011), 0.0f,
                                            static_cast<float>(height), false));
-    g.fillRect(m);
+    // All of it, not only m: the framework paints an opaque menu window white first.
+    g.fillAll();
     g.setColour(juce::Colour(0xff384452));
     g.drawRect(m.toFloat(), 0.9f * s);
     g.setColour(juce::Colour(0x964e4f51));

@@ -2,6 +2,7 @@
 
 #include "EngineDisplayState.h"
 #include "HalvorineGUI.h"
+#include "InputRecord.h"
 #include "PanelMaths.h"
 #include "TapeMaths.h"
 #include "ViewParameterIds.h"
@@ -67,17 +68,12 @@ void ReverseView::alignCountdown(float playhead, double window) noexcept
         reverseAlignPending ? 0.0 : (1.0 - juce::jlimit(0.0, 1.0, static_cast<double>(playhead))) * window;
 }
 
-void ReverseView::captureReverseSnapshot(float* wave, int lag, const Inputs& in,
+void ReverseView::captureReverseSnapshot(float* wave, double endAgo, const Inputs& in,
                                          const EngineDisplayState& display) noexcept
 {
-    const auto count = reverseScopeCount(in.windowSeconds, in.barSpanSeconds);
-    const auto start = reverseScopeStart(count, lag);
-    std::array<float, EngineDisplayState::scopeSize> source;
-
-    for (int j = 0; j < count; ++j)
-        source[static_cast<size_t>(j)] = display.getScopeSample(start + j);
-
-    resampleReverseWindow(source.data(), count, wave);
+    const auto window = std::isfinite(in.windowSeconds) ? std::max(in.windowSeconds, 0.01) : 0.01;
+    const auto end = std::isfinite(endAgo) ? std::max(endAgo, 0.0) : 0.0;
+    InputRecord(display).resample(end + window, end, wave, ReverseSnapshot::waveSize);
 }
 
 void ReverseView::step(const Inputs& in, const EngineDisplayState& display, double nowMs) noexcept
@@ -209,7 +205,7 @@ void ReverseView::step(const Inputs& in, const EngineDisplayState& display, doub
         slot.flash = 1.0f;
         slot.position = static_cast<float>(1.0 - static_cast<double>(slot.widthFraction) - slot.age / spanC);
         reverseCaptureFlash = 1.0f;
-        captureReverseSnapshot(slot.wave.data(), lag, in, display);
+        captureReverseSnapshot(slot.wave.data(), slot.age, in, display);
 
         if (lag == 0)
         {
@@ -321,7 +317,7 @@ void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const L
 
     // Input lane with the live block at its right end.
     const auto a1 = lane1.reduced(6.0f * s);
-    PanelMaths::drawScopeWave(g, a1, rgbAlpha(0xeff5f7, look.powered ? 0.34f : 0.13f), 1.15f, s, display);
+    drawRecordWave(g, a1, rgbAlpha(0xeff5f7, look.powered ? 0.34f : 0.13f), 1.15f, s, display, span);
 
     const auto liveWidth = std::max(a1.getWidth() * frac, 1.0f * s);
     const juce::Rectangle<float> live(a1.getRight() - liveWidth, a1.getY(), liveWidth, a1.getHeight());

@@ -47,7 +47,9 @@ public:
     void paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look& look, const EngineDisplayState& display);
 
     void resetReverseHistory() noexcept;
-    void captureReverseSnapshot(float* wave, int lag, const Inputs& in, const EngineDisplayState& display) noexcept;
+    // The window that ended endAgo seconds before the newest input, as the 192 values of a block.
+    void captureReverseSnapshot(float* wave, double endAgo, const Inputs& in,
+                                const EngineDisplayState& display) noexcept;
     void drawSnapshotWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
                           float alpha, bool mirrored, float s);
 

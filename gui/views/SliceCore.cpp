@@ -1,6 +1,7 @@
 #include "SliceCore.h"
 
 #include "EngineDisplayState.h"
+#include "InputRecord.h"
 #include "PanelMaths.h"
 #include "ViewSections.h"
 
@@ -79,17 +80,12 @@ void SliceCore::resetHistory() noexcept
     countdown = 0.0;
 }
 
-void SliceCore::captureSlice(const SliceTickInputs& in, const EngineDisplayState& display, float* out) const noexcept
+void SliceCore::captureSlice(const SliceTickInputs& in, const EngineDisplayState& display, double endAgo,
+                             float* out) const noexcept
 {
-    std::array<float, SliceMaths::wavePoints> scope;
-
-    for (int i = 0; i < SliceMaths::wavePoints; ++i)
-        scope[static_cast<size_t>(i)] = display.getScopeSample(i);
-
-    const auto range = style.capturesFirstSliceOfWindow
-                           ? SliceMaths::firstSliceOfWindowRange(in.windowSeconds, in.sliceSeconds, in.spanSeconds)
-                           : SliceMaths::newestSliceRange(in.sliceSeconds, in.spanSeconds);
-    SliceMaths::stretchRange(scope.data(), range, out);
+    const auto slice =
+        SliceMaths::loopedSlice(in.windowSeconds, in.sliceSeconds, endAgo, style.capturesFirstSliceOfWindow);
+    InputRecord(display).resample(slice.fromAgo, slice.toAgo, out, SliceMaths::wavePoints);
 }
 
 void SliceCore::storeSnapshot(double age) noexcept
@@ -116,7 +112,7 @@ void SliceCore::storeSnapshot(double age) noexcept
 
 void SliceCore::pushSnapshot(const SliceTickInputs& in, const EngineDisplayState& display) noexcept
 {
-    captureSlice(in, display, latest.data());
+    captureSlice(in, display, 0.0, latest.data());
     latestValid = true;
     storeSnapshot(0.0);
     visibility = 1.0f;
@@ -224,13 +220,16 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
 
     for (int i = 0; i < captures; ++i)
     {
+        // Each window that ended since the last tick, oldest first, from where it lies in the input.
+        const auto age = (captures - 1 - i) * window + countdown;
+
         if (!in.triggered || !latestValid)
         {
-            captureSlice(in, display, latest.data());
+            captureSlice(in, display, age, latest.data());
             latestValid = true;
         }
 
-        storeSnapshot((captures - 1 - i) * window + countdown);
+        storeSnapshot(age);
 
         if (!in.triggered && i == captures - 1)
             captureFlash = 1.0f;
@@ -337,7 +336,7 @@ void SliceCore::paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a,
     const auto q = a.reduced(3.0f * s, 5.0f * s);
 
     if (in.display != nullptr)
-        PanelMaths::drawScopeWave(g, q, rgbAt(0xeff5f7, in.powered ? 0.48f : 0.17f), 1.25f, s, *in.display);
+        drawRecordWave(g, q, rgbAt(0xeff5f7, in.powered ? 0.48f : 0.17f), 1.25f, s, *in.display, in.spanSeconds);
 
     const auto windowWidth = std::max(q.getWidth() * fw, s);
     const juce::Rectangle<float> windowBox(q.getRight() - windowWidth, q.getY(), windowWidth, q.getHeight());

@@ -10,7 +10,7 @@
 class EngineDisplayState;
 class HalvorineGUI;
 
-// One captured slice of the input scope in a view's output history.
+// One captured slice of the input in a view's output history.
 struct SliceSnapshot
 {
     std::array<float, SliceMaths::wavePoints> wave{}; // oldest value first, each in -1 ... 1
@@ -93,9 +93,10 @@ public:
     // One timer tick at nowMs (the panel's clock).
     void advance(const SliceTickInputs& in, double nowMs, const EngineDisplayState& display) noexcept;
     void resetHistory() noexcept;
-    // The slice this view loops, stretched over 384 points.
-    void captureSlice(const SliceTickInputs& in, const EngineDisplayState& display, float* out) const noexcept;
-    // An immediate capture stored as a new snapshot, with the capture flash.
+    // The slice this view loops, of the window that ended endAgo seconds before the newest input, over 384 points.
+    void captureSlice(const SliceTickInputs& in, const EngineDisplayState& display, double endAgo,
+                      float* out) const noexcept;
+    // An immediate capture (of the window that ends now) stored as a new snapshot, with the capture flash.
     void pushSnapshot(const SliceTickInputs& in, const EngineDisplayState& display) noexcept;
     // Stores the latest capture in the first free slot, else over the oldest snapshot.
     void storeSnapshot(double age) noexcept;

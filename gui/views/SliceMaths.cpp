@@ -11,13 +11,6 @@ double finiteOr(double value, double fallback) noexcept
 {
     return std::isfinite(value) ? value : fallback;
 }
-
-// Nearest integer (halves to even) of a share of the 384 scope values, as a count of at least 2 and at most limit.
-int scopeCount(double share, int limit) noexcept
-{
-    const auto k = juce::roundToInt(static_cast<float>(share) * static_cast<float>(wavePoints));
-    return k <= 1 ? 2 : std::min(k, limit);
-}
 } // namespace
 
 double usableBpm(double hostBpm) noexcept
@@ -77,33 +70,16 @@ int slicesPerWindow(double windowSeconds, double sliceSeconds) noexcept
     return static_cast<int>(juce::jlimit(1.0, static_cast<double>(maxCellsPerBlock), count));
 }
 
-ScopeRange newestSliceRange(double sliceSeconds, double spanSeconds) noexcept
+InputSpan loopedSlice(double windowSeconds, double sliceSeconds, double endAgo, bool firstSliceOfWindow) noexcept
 {
-    const auto n = scopeCount(spanFraction(sliceSeconds, spanSeconds), wavePoints);
-    return {wavePoints - n, n};
-}
+    const auto window = std::max(finiteOr(windowSeconds, 0.01), 0.01);
+    const auto slice = juce::jlimit(0.0005, window, finiteOr(sliceSeconds, 0.0005));
+    const auto end = std::max(finiteOr(endAgo, 0.0), 0.0);
 
-ScopeRange firstSliceOfWindowRange(double windowSeconds, double sliceSeconds, double spanSeconds) noexcept
-{
-    const auto m = scopeCount(spanFraction(std::max(windowSeconds, 0.01), spanSeconds), wavePoints);
-    const auto n = scopeCount(spanFraction(sliceSeconds, spanSeconds), m);
-    return {wavePoints - m, n};
-}
+    if (firstSliceOfWindow)
+        return {end + window, end + window - slice};
 
-void stretchRange(const float* scope, ScopeRange range, float* out) noexcept
-{
-    const auto n = juce::jlimit(2, wavePoints, range.count);
-    const auto start = juce::jlimit(0, wavePoints - n, range.start);
-
-    for (int i = 0; i < wavePoints; ++i)
-    {
-        const auto g = static_cast<float>(n - 1) * static_cast<float>(i) / 383.0f;
-        const auto l = juce::jlimit(0, n - 1, static_cast<int>(std::floor(g)));
-        const auto m = std::min(l + 1, n - 1);
-        const auto a = scope[start + l];
-        const auto b = scope[start + m];
-        out[i] = a + (b - a) * (g - static_cast<float>(l));
-    }
+    return {end + slice, end};
 }
 
 float ageFraction(double ageSeconds, double spanSeconds) noexcept

@@ -7,7 +7,7 @@
 // out in double and clamped before they become an int.
 namespace SliceMaths
 {
-constexpr int wavePoints = 384;        // points of a captured slice, as many as the input scope holds
+constexpr int wavePoints = 384;        // points of a captured slice
 constexpr int historySize = 64;        // snapshots kept per view
 constexpr int maxCellsPerBlock = 2048; // slice cells drawn per output block
 constexpr int maxCapturesPerTick = 64;
@@ -30,20 +30,16 @@ double spanFraction(double seconds, double spanSeconds) noexcept;
 // Slices per window as drawn in one output block: 1 ... maxCellsPerBlock.
 int slicesPerWindow(double windowSeconds, double sliceSeconds) noexcept;
 
-// A run of scope values, index 0 the oldest of 384.
-struct ScopeRange
+// A stretch of input in seconds before the newest input, fromAgo the older end.
+struct InputSpan
 {
-    int start = 0;
-    int count = 2;
+    double fromAgo = 0.0;
+    double toAgo = 0.0;
 };
 
-// Stutter: the newest slice of the scope.
-ScopeRange newestSliceRange(double sliceSeconds, double spanSeconds) noexcept;
-// Repeat: the first slice of the newest window.
-ScopeRange firstSliceOfWindowRange(double windowSeconds, double sliceSeconds, double spanSeconds) noexcept;
-
-// Stretches scope[range] linearly over wavePoints values.
-void stretchRange(const float* scope, ScopeRange range, float* out) noexcept;
+// The slice a view loops for the window that ended endAgo seconds ago: Stutter the window's last slice, Repeat
+// (firstSliceOfWindow) its first. The slice is at most the window (at least 10 ms) and at least 0.5 ms.
+InputSpan loopedSlice(double windowSeconds, double sliceSeconds, double endAgo, bool firstSliceOfWindow) noexcept;
 
 // The age of a snapshot as a share of the view span, 0 ... 1.
 float ageFraction(double ageSeconds, double spanSeconds) noexcept;

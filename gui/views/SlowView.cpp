@@ -79,6 +79,67 @@ int tracePoints(float width)
     return juce::jlimit(220, 1400, juce::roundToInt(1.8f * width));
 }
 
+// The input across a trace area, one stroke per device pixel column from the column's lowest to its highest
+// bar-view value (the previous column's last value included, so the line is unbroken), thickness thick where it
+// is flat; nothing where the bar view holds nothing.
+template <typename Lookup>
+void drawDryOutput(juce::Graphics& g, juce::Rectangle<float> area, double startQn, double spanQn, double cellQn,
+                   const Lookup& value, juce::Colour colour, float thickness)
+{
+    const auto pixels = juce::jlimit(0.25f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto width = 1.0f / pixels;
+    const auto left = std::round(area.getX() * pixels) / pixels;
+    const auto count = static_cast<int>(std::floor((area.getRight() - left) * pixels));
+    const auto middle = area.getCentreY();
+    const auto amplitude = area.getHeight() * 0.43f;
+    auto previousHeld = false;
+    float previous = 0.0f;
+    g.setColour(colour);
+
+    for (int c = 0; c < count; ++c)
+    {
+        const auto from = startQn + spanQn * c / count;
+        const auto to = startQn + spanQn * (c + 1) / count;
+        auto held = false;
+        float low = 0.0f, high = 0.0f, last = 0.0f;
+
+        // Every cell the column crosses, its right edge included; counted, so huge positions cannot stall it.
+        const auto steps =
+            std::isfinite((to - from) / cellQn) ? std::min(std::ceil((to - from) / cellQn), 4096.0) : 0.0;
+
+        for (double k = 0.0; k <= steps; k += 1.0)
+        {
+            float v = 0.0f;
+
+            if (!value(std::min(from + k * cellQn, to), v))
+                continue;
+
+            low = held ? std::min(low, v) : v;
+            high = held ? std::max(high, v) : v;
+            last = v;
+            held = true;
+        }
+
+        if (!held)
+        {
+            previousHeld = false;
+            continue;
+        }
+
+        if (previousHeld)
+        {
+            low = std::min(low, previous);
+            high = std::max(high, previous);
+        }
+
+        previous = last;
+        previousHeld = true;
+        const auto top = middle - amplitude * high - thickness * 0.5f;
+        g.fillRect(juce::Rectangle<float>(left + static_cast<float>(c) * width, top, width,
+                                          amplitude * (high - low) + thickness));
+    }
+}
+
 } // namespace
 
 void SlowView::TracePath::reset(int points)
@@ -171,6 +232,8 @@ void SlowView::paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGU
     look.rateRaw = processor.getParameterValue(ids.rate);
     look.timeDivisionRaw = processor.getParameterValue(ids.timeDivision);
     look.freeTimeMsRaw = processor.getParameterValue(ids.freeTimeMs);
+    look.outputDry =
+        processor.getParameterValue(ids.triggerMode) >= 0.5f && processor.getParameterValue(ids.trigger) < 0.5f;
     paintWith(g, area, look, panel.getDisplayState());
 }
 
@@ -239,12 +302,14 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
     const auto periods = slowPeriods(viewStart, viewEnd, len, srcLen, origin);
     const auto segCount = static_cast<double>(periods.segCount);
 
+    // A cell that no input reached (the transport started later in its bar) holds nothing to draw.
     const auto value = [&](double q, float& v)
     {
         const auto ref = slowBarViewCell(q, barQn, barIndex, phase);
-        if (ref.valid)
-            v = display.getBarViewCell(ref.row, ref.cell);
-        return ref.valid;
+        if (!ref.valid)
+            return false;
+        v = display.getBarViewCell(ref.row, ref.cell);
+        return EngineDisplayState::holdsInput(v);
     };
 
     // Input trace: the whole input in grey, the windows of the view in their alternating colours.
@@ -354,78 +419,87 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
         }
     }
 
-    // Output bands: where each stretched copy lies.
-    for (int j = 0; j < periods.segCount; ++j)
+    if (look.outputDry)
     {
-        const auto from = std::max(periods.firstStart + j * srcLen, viewStart);
-        const auto to = std::min(periods.firstStart + (j + 1) * srcLen, viewEnd);
-        const auto x = xOn(t2, from, viewStart, span);
-        const auto width = xOn(t2, to, viewStart, span) - x;
-
-        if (width >= 2.0f * s)
-        {
-            g.setColour(segmentColours[j % 2].withAlpha(env * (j % 2 == 0 ? 0.034f : 0.02f)));
-            g.fillRect(x, t2.getY(), width, t2.getHeight());
-        }
+        // Nothing plays stretched: the output lane shows the dry input, in the input lane's grey.
+        drawDryOutput(g, t2, viewStart, span, barQn / EngineDisplayState::barViewCells, value,
+                      rgbAlpha(0x99aab2, env * 0.38f), 1.22f * s);
     }
-
-    // Output trace: each window as recorded so far, stretched over its copy.
-    const auto n2 = tracePoints(t2.getWidth());
-    outputSegments[0].reset(n2);
-    outputSegments[1].reset(n2);
-    auto lastWindow = -1.0;
-
-    for (int i = 0; i < n2; ++i)
+    else
     {
-        const auto f = static_cast<float>(i) / static_cast<float>(std::max(n2 - 1, 1));
-        const auto q = viewStart + static_cast<double>(f) * span;
-        const auto rel = q - periods.firstStart;
-        const auto j = std::floor(rel / srcLen + 1e-9);
-
-        if (rel < 0.0 || j < 0.0 || j >= segCount)
+        // Output bands: where each stretched copy lies.
+        for (int j = 0; j < periods.segCount; ++j)
         {
-            lastWindow = -1.0;
-            continue;
+            const auto from = std::max(periods.firstStart + j * srcLen, viewStart);
+            const auto to = std::min(periods.firstStart + (j + 1) * srcLen, viewEnd);
+            const auto x = xOn(t2, from, viewStart, span);
+            const auto width = xOn(t2, to, viewStart, span) - x;
+
+            if (width >= 2.0f * s)
+            {
+                g.setColour(segmentColours[j % 2].withAlpha(env * (j % 2 == 0 ? 0.034f : 0.02f)));
+                g.fillRect(x, t2.getY(), width, t2.getHeight());
+            }
         }
 
-        const auto u = juce::jlimit(0.0, 1.0, (q - (periods.firstStart + j * srcLen)) / srcLen);
-        const auto c = (periods.first + j) * len + origin;
-        const auto recorded = juce::jlimit(0.0, 1.0, (now - c) / len);
-        float v = 0.0f;
+        // Output trace: each window as recorded so far, stretched over its copy.
+        const auto n2 = tracePoints(t2.getWidth());
+        outputSegments[0].reset(n2);
+        outputSegments[1].reset(n2);
+        auto lastWindow = -1.0;
 
-        if (now < c || u > recorded + 0.0078125 || !value(c + u * len, v))
+        for (int i = 0; i < n2; ++i)
         {
-            lastWindow = -1.0;
-            continue;
+            const auto f = static_cast<float>(i) / static_cast<float>(std::max(n2 - 1, 1));
+            const auto q = viewStart + static_cast<double>(f) * span;
+            const auto rel = q - periods.firstStart;
+            const auto j = std::floor(rel / srcLen + 1e-9);
+
+            if (rel < 0.0 || j < 0.0 || j >= segCount)
+            {
+                lastWindow = -1.0;
+                continue;
+            }
+
+            const auto u = juce::jlimit(0.0, 1.0, (q - (periods.firstStart + j * srcLen)) / srcLen);
+            const auto c = (periods.first + j) * len + origin;
+            const auto recorded = juce::jlimit(0.0, 1.0, (now - c) / len);
+            float v = 0.0f;
+
+            if (now < c || u > recorded + 0.0078125 || !value(c + u * len, v))
+            {
+                lastWindow = -1.0;
+                continue;
+            }
+
+            const auto x = t2.getX() + f * t2.getWidth();
+            const auto y = t2.getCentreY() - t2.getHeight() * v * 0.43f;
+            outputSegments[static_cast<int>(j) % 2].add(x, y, lastWindow == j);
+            lastWindow = j;
         }
 
-        const auto x = t2.getX() + f * t2.getWidth();
-        const auto y = t2.getCentreY() - t2.getHeight() * v * 0.43f;
-        outputSegments[static_cast<int>(j) % 2].add(x, y, lastWindow == j);
-        lastWindow = j;
-    }
-
-    for (int parity = 0; parity < 2; ++parity)
-    {
-        const auto& path = outputSegments[parity].finish();
-        if (path.isEmpty())
-            continue;
-
-        const auto colour = segmentColours[parity];
-        g.setColour(colour.withAlpha(env * (parity == 0 ? 0.275f : 0.09f)));
-        g.strokePath(path, stroke((parity == 0 ? 5.0f : 2.8f) * s));
-        g.setColour(colour.withAlpha(env * (parity == 0 ? 0.99f : 0.95f)));
-        g.strokePath(path, stroke(1.5f * s));
-    }
-
-    g.setColour(rgbAlpha(0x31dec7, env * 0.17f));
-    for (int j = 1; j < periods.segCount; ++j)
-    {
-        const auto e = periods.firstStart + j * srcLen;
-        if (viewStart < e && e < viewEnd)
+        for (int parity = 0; parity < 2; ++parity)
         {
-            const auto x = xOn(t2, e, viewStart, span);
-            g.drawLine(x, t2.getY() + 3.0f * s, x, t2.getBottom() - 3.0f * s, 0.62f * s);
+            const auto& path = outputSegments[parity].finish();
+            if (path.isEmpty())
+                continue;
+
+            const auto colour = segmentColours[parity];
+            g.setColour(colour.withAlpha(env * (parity == 0 ? 0.275f : 0.09f)));
+            g.strokePath(path, stroke((parity == 0 ? 5.0f : 2.8f) * s));
+            g.setColour(colour.withAlpha(env * (parity == 0 ? 0.99f : 0.95f)));
+            g.strokePath(path, stroke(1.5f * s));
+        }
+
+        g.setColour(rgbAlpha(0x31dec7, env * 0.17f));
+        for (int j = 1; j < periods.segCount; ++j)
+        {
+            const auto e = periods.firstStart + j * srcLen;
+            if (viewStart < e && e < viewEnd)
+            {
+                const auto x = xOn(t2, e, viewStart, span);
+                g.drawLine(x, t2.getY() + 3.0f * s, x, t2.getBottom() - 3.0f * s, 0.62f * s);
+            }
         }
     }
 

@@ -9,7 +9,8 @@ class HalvorineGUI;
 
 // The Slow mode's picture: the input of the last bars from the engine's bar view, with its capture windows in
 // alternating colours, and below it the stretched output, each window drawn stretched by the inverse of the
-// playback speed. The output lane is an illustration of the stretch, not a trace of the engine's output.
+// playback speed. The output lane is an illustration of the stretch, not a trace of the engine's output; while
+// triggered play waits with Engage off the output is the dry input, and the lane shows that.
 class SlowView
 {
 public:
@@ -22,6 +23,7 @@ public:
         float rateRaw = 4.0f;
         float timeDivisionRaw = 9.0f;
         float freeTimeMsRaw = 500.0f;
+        bool outputDry = false; // triggered play with Engage off: nothing is stretched
     };
 
     // Nothing to advance: the view's state changes as it paints, and the Tape view's step clears the anchor.

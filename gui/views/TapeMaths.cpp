@@ -1,6 +1,18 @@
 #include "TapeMaths.h"
 
+#include "TapeCurve.h"
+
 #include <cmath>
+
+namespace
+{
+// The engine's "shape": the percentage as a 0 ... 1 fraction in single precision.
+float shapeFraction(float shapePercent) noexcept
+{
+    const auto shape = shapePercent * 0.01f;
+    return shape > 0.0f ? std::min(shape, 1.0f) : 0.0f; // NaN reads as 0
+}
+} // namespace
 
 double viewStepSeconds(double nowMs, double lastMs) noexcept
 {
@@ -12,14 +24,21 @@ double viewStepSeconds(double nowMs, double lastMs) noexcept
 
 float tapeCurveExponent(float shapePercent) noexcept
 {
-    const auto p = std::isfinite(shapePercent) ? juce::jlimit(0.0f, 1.0f, shapePercent * 0.01f) : 0.0f;
-    return std::pow(p, 1.12f) * 4.15f + 0.52f;
+    return TapeCurve::exponent(shapeFraction(shapePercent));
 }
 
-float tapeCurveHeight(float x, float exponent, bool tapeStart) noexcept
+float tapeCurveHeight(float x, float shapePercent, bool tapeStart, bool triggered) noexcept
 {
-    const auto rising = std::pow(juce::jlimit(0.0f, 1.0f, x), exponent);
-    return tapeStart ? rising : 1.0f - rising;
+    const auto progress = x > 0.0f ? std::min(x, 1.0f) : 0.0f;
+    const auto curve = TapeCurve::curve(progress, shapeFraction(shapePercent));
+    return triggered ? static_cast<float>(TapeCurve::tapeSpeed(curve, tapeStart))
+                     : TapeCurve::loopSpeed(curve, tapeStart);
+}
+
+juce::Rectangle<int> tapeLevelLabelBounds(float plotX, float levelY, float s) noexcept
+{
+    return {juce::roundToInt(plotX - 33.0f * s), juce::roundToInt(levelY - 5.5f * s), juce::roundToInt(26.0f * s),
+            juce::roundToInt(11.0f * s)};
 }
 
 float easeTowards(float value, float target, double dtSeconds, double tauSeconds) noexcept

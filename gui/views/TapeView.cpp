@@ -35,6 +35,7 @@ void TapeView::paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGU
     look.s = panel.scaled(1.0f);
     look.powered = panel.isPowerOn();
     look.tapeStart = panel.getProcessor().getParameterValue(ViewParameterIds::get().tapeDirection) >= 0.5f;
+    look.triggered = panel.getProcessor().getParameterValue(ViewParameterIds::get().triggerMode) >= 0.5f;
     look.shapeValue = panel.shapeSlider.getValue();
     paintWith(g, area, look);
 }
@@ -120,14 +121,12 @@ void TapeView::paintWith(juce::Graphics& g, juce::Rectangle<float> area, const L
         g.setColour(rgbAlpha(0x5b6b76, (outer ? 0.28f : 0.15f) * t));
         g.drawLine(x0, y, x0 + w, y, (outer ? 0.8f : 0.55f) * s);
         g.setColour(rgbAlpha(0x99aab2, (outer ? 0.74f : 0.43f) * t));
-        g.drawText(levelLabels[i],
-                   juce::Rectangle<int>(juce::roundToInt(x0 - 26.0f * s), juce::roundToInt(y - 5.5f * s),
-                                        juce::roundToInt(26.0f * s), juce::roundToInt(11.0f * s)),
-                   juce::Justification::centredRight, false);
+        g.drawText(levelLabels[i], tapeLevelLabelBounds(x0, y, s), juce::Justification::centredRight, false);
     }
 
-    const auto exponent = tapeCurveExponent(static_cast<float>(look.shapeValue));
-    const auto curveY = [&](float x) { return yb - tapeCurveHeight(x, exponent, look.tapeStart) * h; };
+    // The curve the engine plays, in the way of playing that is set.
+    const auto shape = static_cast<float>(look.shapeValue);
+    const auto curveY = [&](float x) { return yb - tapeCurveHeight(x, shape, look.tapeStart, look.triggered) * h; };
 
     constexpr int points = 144;
     linePath.clear();

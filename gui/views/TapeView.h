@@ -25,6 +25,7 @@ public:
         float s = 1.0f;
         bool powered = true;
         bool tapeStart = false;
+        bool triggered = false;  // the tape from a press, else the continuous loop
         double shapeValue = 0.0; // the Shape slider, 0..100
     };
 

@@ -42,6 +42,50 @@ float readHeadX(float writeX, float stripX, float stripWidth, float reserveMs, f
     return std::max(writeX - stripWidth * lag, stripX + 4.0f * s);
 }
 
+HeadLabels headLabels(float readX, float writeX, juce::Rectangle<float> strip, float readWidth, float writeWidth,
+                      float s) noexcept
+{
+    const auto gap = 3.0f * s;
+    const auto spacing = 4.0f * s;
+    const auto height = 10.0f * s;
+    const auto firstLine = strip.getY() + 2.0f * s;
+    const auto secondLine = firstLine + 11.0f * s;
+    HeadLabels labels;
+
+    // Heads too close for WRITE between them: both labels left of the read head, one above the other.
+    if (writeX - gap - writeWidth < readX + gap)
+    {
+        labels.write = {readX - gap - writeWidth, firstLine, writeWidth, height};
+        labels.read = {readX - gap - readWidth, secondLine, readWidth, height};
+        return labels;
+    }
+
+    labels.write = {writeX - gap - writeWidth, firstLine, writeWidth, height};
+
+    if (readX - gap - readWidth >= strip.getX())
+    {
+        labels.read = {readX - gap - readWidth, firstLine, readWidth, height};
+        return labels;
+    }
+
+    labels.readLeftOfHead = false;
+    const auto clearOfWrite = readX + gap + readWidth + spacing <= labels.write.getX();
+    labels.read = {readX + gap, clearOfWrite ? firstLine : secondLine, readWidth, height};
+    return labels;
+}
+
+float headLabelWidth(const juce::Font& font, const juce::String& text)
+{
+    return font.getStringWidthFloat(text) + 2.0f;
+}
+
+juce::Rectangle<int> headLabelBox(juce::Rectangle<float> label) noexcept
+{
+    return juce::Rectangle<int>::leftTopRightBottom(juce::roundToInt(label.getX()), juce::roundToInt(label.getY()),
+                                                    juce::roundToInt(label.getRight()),
+                                                    juce::roundToInt(label.getBottom()));
+}
+
 float speedY(float speed, float graphY, float graphHeight) noexcept
 {
     const auto middle = graphY + graphHeight / 2.0f;

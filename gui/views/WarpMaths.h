@@ -26,6 +26,24 @@ float usableReserveMs(float reserveMs) noexcept;
 // width and never closer than 4 s to the strip's left edge.
 float readHeadX(float writeX, float stripX, float stripWidth, float reserveMs, float s) noexcept;
 
+// Where the READ and WRITE labels go, given their widths (headLabelWidth): each beside its own head, never across a
+// head or the other label. WRITE sits left of the write head; READ left of the read head, or right of it where the
+// strip's left edge leaves no room. When the heads are too close for WRITE between them, WRITE goes left of the
+// read head too, with READ on a second line below it. Each label is 10 s high; the first line is 2 s below the
+// strip's top, the second 11 s lower; a label keeps 3 s from its head.
+struct HeadLabels
+{
+    juce::Rectangle<float> read, write;
+    bool readLeftOfHead = true; // else right of it
+};
+HeadLabels headLabels(float readX, float writeX, juce::Rectangle<float> strip, float readWidth, float writeWidth,
+                      float s) noexcept;
+
+// The width a label takes: its text's, and a pixel either side for the whole-pixel box it is drawn in.
+float headLabelWidth(const juce::Font& font, const juce::String& text);
+// That box: each edge rounded to the nearest pixel, so it keeps its place beside the head within half a pixel.
+juce::Rectangle<int> headLabelBox(juce::Rectangle<float> label) noexcept;
+
 // y of a speed on the graph: 1.00x on the middle line, 0.5 and 1.5 at 0.45 of the height below and above it.
 float speedY(float speed, float graphY, float graphHeight) noexcept;
 

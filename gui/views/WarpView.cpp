@@ -74,13 +74,17 @@ void WarpView::paintTape(juce::Graphics& g, juce::Rectangle<float> a, const Pain
     g.setColour(rgbAt(0xe1fffa, 0.94f * dim));
     g.drawLine(writeX, q.getY() - s, writeX, q.getBottom() + s, 1.45f * s);
 
-    g.setFont(HalvorineGUI::makeUiFont(6.7f * s, true));
+    // Each label beside its own head, its text set against that head.
+    const auto font = HalvorineGUI::makeUiFont(6.7f * s, true);
+    const auto labels = WarpMaths::headLabels(readX, writeX, q, WarpMaths::headLabelWidth(font, "READ"),
+                                              WarpMaths::headLabelWidth(font, "WRITE"), s);
+
+    g.setFont(font);
     g.setColour(rgbAt(0x3acdeb, 0.78f * dim));
-    g.drawText("READ", WarpMaths::roundedRect(readX - 19.0f * s, q.getY() + 2.0f * s, 38.0f * s, 10.0f * s),
-               juce::Justification::centred, false);
+    g.drawText("READ", WarpMaths::headLabelBox(labels.read),
+               labels.readLeftOfHead ? juce::Justification::centredRight : juce::Justification::centredLeft, false);
     g.setColour(rgbAt(0xe1fffa, 0.82f * dim));
-    g.drawText("WRITE", WarpMaths::roundedRect(writeX - 21.0f * s, q.getY() + 2.0f * s, 42.0f * s, 10.0f * s),
-               juce::Justification::centred, false);
+    g.drawText("WRITE", WarpMaths::headLabelBox(labels.write), juce::Justification::centredRight, false);
 }
 
 void WarpView::paintSpeedGraph(juce::Graphics& g, juce::Rectangle<float> b, const PaintInputs& in) const

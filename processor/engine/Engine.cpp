@@ -98,8 +98,14 @@ void Engine::prepare(double sampleRate, int largestBlockSize, const EngineParame
 
     lastWetSource = WetSource::unknown;
     transitionLength = transitionRemaining = 0;
-    transitionFromLeft = transitionFromRight = 0.0f;
-    lastGatedLeft = lastGatedRight = 0.0f;
+    fadingVoiceCount = 0;
+    blockStartPending = outgoingHeld = false;
+    sourceMode = choiceIndex(params.mode, 5);
+    sourceSliceLength = 8;
+    sourceTapeLength = 1;
+    sourceSlowContinuous = sourceTapeStart = false;
+    lastWarpSpeed = 1.0;
+    captureOrigin.fill(0);
     lastTriggered = isOn(params.triggerMode);
     lastSyncOn = isOn(params.sync);
     lastLoopSyncOn = isOn(params.loopSync);
@@ -171,6 +177,9 @@ void Engine::resetEngine(int length, const TransportSnapshot& snapshot, bool syn
     }
 
     planPeriod(startCarry);
+
+    // The next sample is recorded at recordPosition.
+    captureOrigin[static_cast<size_t>(recordIndex)] = historyWriteCount - recordPosition;
 }
 
 void Engine::planPeriod(double startCarry) noexcept
@@ -249,6 +258,7 @@ bool Engine::startLoopFromHistory(int length, int phaseOffset, bool sync) noexce
 void Engine::copyHistoryToPlayBuffer(int64 firstFrame, int numFrames) noexcept
 {
     auto& target = captureBuffers[static_cast<size_t>(playIndex)];
+    captureOrigin[static_cast<size_t>(playIndex)] = firstFrame;
     const auto firstIndex = static_cast<int>(firstFrame % historyCapacity);
     const auto firstPiece = std::min(numFrames, historyCapacity - firstIndex);
 
@@ -334,26 +344,6 @@ void Engine::startCrossfade(double shortestSeconds, double longestSeconds, float
     crossfadeFromLeft = fromLeft;
     crossfadeFromRight = fromRight;
     ++crossfadeStarts;
-}
-
-void Engine::dropCrossfade() noexcept
-{
-    // A first loop starts from silence at its faded edge; a fade towards that silence still under way would be cut.
-    if (crossfadeRemaining > 0 && effectGateSmoother.getCurrentValue() > transitionGateFloor)
-        beginTransition(rawSmoothCurve());
-
-    crossfadeLength = crossfadeRemaining = 0;
-}
-
-void Engine::beginTransition(float smoothCurve) noexcept
-{
-    // The crossfade's own times: from 2 ms at no Smooth to 45 ms at full, whatever the new source.
-    const auto w0 = std::max(4, roundToIntClamped(engineSampleRate * 0.002, 0, INT32_MAX));
-    const auto w1 = std::max(w0, roundToIntClamped(engineSampleRate * 0.045, 0, INT32_MAX));
-    transitionLength = transitionRemaining =
-        w0 + static_cast<int>(std::round(static_cast<float>(w1 - w0) * smoothCurve));
-    transitionFromLeft = lastGatedLeft;
-    transitionFromRight = lastGatedRight;
 }
 
 void Engine::resetReadHead() noexcept

@@ -188,8 +188,9 @@ private:
     void publishWarpDisplay(double speed) noexcept;
 
     // Output transitions: wherever the wet signal's source changes (a setting, a reset, a path that starts or
-    // stops, a wait that begins or ends), the gated wet moves from where it was to where it goes instead of
-    // jumping. Transport starts and jumps cut on purpose and cancel it.
+    // stops, a wait that begins or ends), the sound that was playing goes on for the fade's length, from where it
+    // was and at its own speed and direction, and fades out while the new one fades in. Transport starts and jumps
+    // cut on purpose and cancel it.
     enum class WetSource
     {
         unknown,
@@ -203,13 +204,85 @@ private:
         loop
     };
 
-    void beginTransition(float smoothCurve) noexcept;
+    // A sound on its way out, carried on by a second read head. A loop, a slice, live Slow, the tape and Warp all
+    // play what the history ring holds, so the head reads the ring; a loop older than the ring reads its buffer.
+    struct FadingVoice
+    {
+        enum class Kind
+        {
+            silence,
+            dry,
+            held,
+            history,  // Warp, the tape, Slow from the history: position is a history frame
+            liveSlow, // continuous Slow in the capture being recorded: position counts from origin
+            loop      // a loop or a slice window: position as the loop's head
+        };
+
+        Kind kind = Kind::dry;
+        float share = 1.0f; // of everything on its way out
+        float gate = 0.0f;  // the effect gate as it was: the rest of the sound is the input
+        double position = 0.0;
+        double speed = 1.0;
+        int64 origin = 0;        // history frame of the window's (or the live capture's) first frame
+        bool fromHistory = true; // else the window is read from its buffer
+        LoopReader reader;
+        Stereo held;
+        Stereo fadeFrom; // the engine's crossfade that was under way, carried on
+        int fadeRemaining = 0;
+        int fadeLength = 0;
+    };
+
+    static constexpr int maxFadingVoices = 4;
+
+    // What a playing source's voice is made of, copied as it stands.
+    struct SourceState
+    {
+        WetSource source = WetSource::dry;
+        float gate = 0.0f;
+        int crossfadeRemaining = 0;
+        int crossfadeLength = 0;
+        Stereo crossfadeFrom;
+        float rate = 1.0f;
+        float shape = 0.0f;
+        float smoothCurve = 0.0f;
+        int stepCounter = 0;
+        int loopLength = 0; // 0 when no loop is ready
+        int mode = 0;       // the block the source played in
+        int tapeLength = 1;
+        bool slowContinuous = false;
+        bool tapeStart = false;
+        double position = 0.0;
+        double speed = 1.0;
+        bool tapeFinished = false;
+        Stereo held;
+        int bufferIndex = -1;
+        int sliceLength = 0;
+        int64 origin = 0;
+    };
+
+    SourceState captureSource(WetSource source, float gate) const noexcept;
+    FadingVoice voiceFrom(const SourceState& state) const noexcept;
+    LoopReader windowReader(int bufferIndex, int start, int length, bool reversed, int fade) const noexcept;
+    // The sound that leaves: as the block began until its first sample has chosen its source, else as it was held
+    // before this sample moved it, else as it is now.
+    FadingVoice outgoingVoice(float gate) const noexcept;
+    // Keeps the playing source as it is before the sample moves its state (a period start, a promotion).
+    void holdOutgoing(float gate) noexcept;
+    void beginTransition(float smoothCurve, const FadingVoice& outgoing) noexcept;
+    // Silence or the input that no crossfade moves: two such voices under the same gate sound alike.
+    static bool sameStillSound(const FadingVoice& a, const FadingVoice& b) noexcept;
     // Ends a crossfade before a first loop; one still under way hands over to a transition.
     void dropCrossfade() noexcept;
-    // Called with the source of the sample about to be mixed: a change of source under an open gate that no
-    // crossfade starting on this sample covers begins a transition.
+    // A change of source under an open gate that no crossfade starting on this sample covers begins a transition.
+    bool transitionBeginsOn(WetSource source, bool crossfadeStartsHere, float gateBefore) const noexcept;
+    // Called with the source of the sample about to be played, before it plays.
     void noteWetSource(WetSource source, bool crossfadeStartsHere, float gateBefore) noexcept;
     void applyTransition(float x, float y, float& wetLeft, float& wetRight) noexcept;
+    void mixOutgoing(float x, float y, float& wetLeft, float& wetRight) noexcept;
+    Stereo renderVoice(FadingVoice& voice, float x, float y) noexcept;
+    Stereo historyFrame(int64 frame) const noexcept;
+    Stereo readWindowFromHistory(const LoopReader& reader, int64 origin, double position) const noexcept;
+    Stereo readLiveFromHistory(int64 origin, double position) const noexcept;
     static constexpr float transitionGateFloor = 0.001f; // below it a change of source cannot be heard as a step
 
     // gate, mix and output
@@ -329,10 +402,20 @@ private:
     WetSource lastWetSource = WetSource::unknown;
     int transitionLength = 0;
     int transitionRemaining = 0;
-    float transitionFromLeft = 0.0f;
-    float transitionFromRight = 0.0f;
-    float lastGatedLeft = 0.0f; // the gated wet of the last sample, as mixed, less its input
-    float lastGatedRight = 0.0f;
+    std::array<FadingVoice, maxFadingVoices> fadingVoices{};
+    int fadingVoiceCount = 0;
+    SourceState blockStartSource; // what played as the block began
+    bool blockStartPending = false;
+    SourceState heldSource; // what played before this sample moved it
+    bool outgoingHeld = false;
+    // The block the sources play in, as a leaving one is described: set at the end of each prelude.
+    int sourceMode = 0;
+    int sourceSliceLength = 8;
+    int sourceTapeLength = 1;
+    bool sourceSlowContinuous = false;
+    bool sourceTapeStart = false;
+    double lastWarpSpeed = 1.0;
+    std::array<int64, 3> captureOrigin{}; // history frame of each capture buffer's first frame
     bool lastTriggered = false;
     bool lastSyncOn = false;
     bool lastLoopSyncOn = false;

@@ -66,6 +66,10 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     const auto smoothCurveNow = rawSmoothCurve();
     const auto crossfadeStartsBefore = crossfadeStarts;
 
+    // What plays now, before anything below resets or moves it: the sound a transition of this block fades out.
+    blockStartSource = captureSource(lastWetSource, effectGateSmoother.getCurrentValue());
+    blockStartPending = true;
+
     block.syncOn = isOn(params.sync);
     block.blockEffectLength = computeEffectLength(snapshot);
     block.mode = choiceIndex(params.mode, 5);
@@ -421,12 +425,13 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     if (block.transportRestart)
     {
         transitionRemaining = 0;
+        fadingVoiceCount = 0;
         lastWetSource = WetSource::unknown;
     }
     else if ((sourceMayChange && savedGate > transitionGateFloor && crossfadeStarts == crossfadeStartsBefore) ||
              std::abs(gateNow - savedGate) > transitionGateFloor)
     {
-        beginTransition(smoothCurveNow);
+        beginTransition(smoothCurveNow, voiceFrom(blockStartSource));
     }
 
     lastTriggered = block.triggered;
@@ -436,6 +441,12 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     block.energyCoefficient = static_cast<float>(std::exp(-1.0 / (sampleRate * 0.02)));
     block.edgeFadeMin = std::max(4, roundToIntClamped(engineSampleRate * 0.0004, 0, INT32_MAX));
     block.edgeFadeMax = std::max(block.edgeFadeMin, roundToIntClamped(engineSampleRate * 0.028, 0, INT32_MAX));
+
+    sourceMode = block.mode;
+    sourceSliceLength = block.sliceLength;
+    sourceTapeLength = block.blockEffectLength;
+    sourceSlowContinuous = block.slowContinuous;
+    sourceTapeStart = block.tapeStart;
 }
 
 void Engine::refineGridPosition(TransportSnapshot& snapshot, int numSamples) noexcept
@@ -497,6 +508,12 @@ void Engine::updatePlayheadDisplay(int mode, int sliceLength) noexcept
         {
             const auto s = sliceLength < 8 ? 8 : std::min(sliceLength, loopLength);
             value = static_cast<float>(wrapPosition(readPosition, s)) / static_cast<float>(s);
+        }
+        else if (mode == 2)
+        {
+            // How far the pass has run in time, which the Stop curve is drawn over: the head itself slows down
+            // and covers less than the loop.
+            value = static_cast<float>(stepCounter) / static_cast<float>(loopLength);
         }
         else
         {

@@ -34,6 +34,9 @@ EngineDisplayState::EngineDisplayState() noexcept
     for (auto& value : scopeRing)
         value.store(0.0f, relaxed);
 
+    for (auto& value : record)
+        value.store(0.0f, relaxed);
+
     clearBarView();
 }
 
@@ -46,12 +49,19 @@ void EngineDisplayState::prepare(double newSampleRate) noexcept
     warpReserveMs.store(0.0f, relaxed);
 
     scopeDecimation.store(decimationFor(rate, 180.0), relaxed);
-    barViewDecimation.store(decimationFor(rate, 750.0), relaxed);
+    const auto barDecimation = decimationFor(rate, 750.0);
+    barViewDecimation.store(barDecimation, relaxed);
     scopeCounter.store(0, relaxed);
     barViewCounter.store(0, relaxed);
     scopeWriteIndex.store(0, relaxed);
 
     for (auto& value : scopeRing)
+        value.store(0.0f, relaxed);
+
+    recordCount.store(0, relaxed);
+    recordRate.store(rate / static_cast<double>(barDecimation), relaxed);
+
+    for (auto& value : record)
         value.store(0.0f, relaxed);
 
     clearBarView();
@@ -85,6 +95,11 @@ void EngineDisplayState::pushBarViewSample(float mono, const TransportSnapshot& 
     }
 
     barViewCounter.store(0, relaxed);
+
+    const auto n = recordCount.load(relaxed);
+    record[static_cast<size_t>(static_cast<juce::uint64>(n) & (recordSize - 1))].store(clampUnit(mono), relaxed);
+    recordCount.store(n + 1, relaxed);
+
     writeBarView(mono, snapshot, sampleOffsetInBlock, historyWriteCount);
 }
 
@@ -145,7 +160,7 @@ void EngineDisplayState::writeBarView(float mono, const TransportSnapshot& snaps
     if (!barViewRowValid.load(relaxed) || bar != barViewRowBar.load(relaxed))
     {
         for (auto& cell : cells)
-            cell.store(0.0f, relaxed);
+            cell.store(emptyCell, relaxed);
 
         barViewLastCell.store(-1, relaxed);
         barViewRowBar.store(bar, relaxed);
@@ -155,10 +170,23 @@ void EngineDisplayState::writeBarView(float mono, const TransportSnapshot& snaps
     const int cell = juce::jlimit(0, barViewCells - 1, static_cast<int>(std::floor(phase * barViewCells)));
     const int flat = row * barViewCells + cell;
 
-    // Each cell keeps the first value that reached it in this bar.
-    if (flat != barViewLastCell.load(relaxed))
+    // Each cell keeps the first value that reached it in this bar. Where one update steps over cells (bars shorter
+    // than 384 updates), those take the value that passed over them; a wider gap (the transport started mid-bar)
+    // stays empty.
+    const auto lastFlat = barViewLastCell.load(relaxed);
+
+    if (flat != lastFlat)
     {
-        cells[static_cast<size_t>(cell)].store(clampUnit(mono), relaxed);
+        const auto value = clampUnit(mono);
+        const auto lastCell = lastFlat < 0 ? -1 : lastFlat - row * barViewCells;
+        const auto cellsPerUpdate =
+            static_cast<double>(barViewDecimation.load(relaxed)) * quarterNotesPerSample / q * barViewCells;
+
+        if (lastCell < cell - 1 && static_cast<double>(cell - lastCell) <= std::ceil(cellsPerUpdate) + 1.0)
+            for (int skipped = lastCell + 1; skipped < cell; ++skipped)
+                cells[static_cast<size_t>(skipped)].store(value, relaxed);
+
+        cells[static_cast<size_t>(cell)].store(value, relaxed);
         barViewLastCell.store(flat, relaxed);
     }
 
@@ -171,7 +199,7 @@ void EngineDisplayState::clearBarView() noexcept
 {
     for (auto& row : barView)
         for (auto& cell : row)
-            cell.store(0.0f, relaxed);
+            cell.store(emptyCell, relaxed);
 
     barPhase.store(0.0f, relaxed);
     quarterNotesPerBar.store(4.0f, relaxed);

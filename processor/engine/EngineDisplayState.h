@@ -16,6 +16,13 @@ public:
     static constexpr int scopeSize = 384;
     static constexpr int barViewRows = 32;
     static constexpr int barViewCells = 384;
+    // A bar-view cell that no input has reached in its bar; input values lie within -1 ... 1.
+    static constexpr float emptyCell = 2.0f;
+    static bool holdsInput(float cell) noexcept { return cell <= 1.0f; }
+    // The input record: one mono input value per bar-view step, whether or not a host plays, so that a picture
+    // can show the input of any span it draws (at 750 values a second, about 43 s).
+    static constexpr int recordSize = 32768;
+    static_assert((recordSize & (recordSize - 1)) == 0, "the record wraps by masking");
 
     EngineDisplayState() noexcept;
 
@@ -25,7 +32,7 @@ public:
     //==============================================================================
     // Audio thread, once per sample with the sanitised mono input.
     void pushScopeSample(float mono) noexcept;
-    // Counts the bar-view decimation and writes the bar view when it falls due.
+    // Counts the bar-view decimation and, when it falls due, records the input and writes the bar view.
     // historyWriteCount: frames recorded since the last transport restart.
     void pushBarViewSample(float mono, const TransportSnapshot& snapshot, int sampleOffsetInBlock,
                            juce::int64 historyWriteCount) noexcept;
@@ -46,7 +53,8 @@ public:
     //==============================================================================
     // Any thread. Index 0 is the oldest scope value, 383 the newest; out-of-range indices clamp.
     float getScopeSample(int index) const noexcept;
-    // Row and cell clamp to the grid. The row of a bar is rowForBar(bar).
+    // Row and cell clamp to the grid. The row of a bar is rowForBar(bar). A cell that no input has reached in its
+    // bar reads emptyCell.
     float getBarViewCell(int row, int cell) const noexcept;
     static int rowForBar(juce::int64 bar) noexcept;
 
@@ -58,6 +66,17 @@ public:
     float getBarPhase() const noexcept { return barPhase.load(std::memory_order_relaxed); }
     float getQuarterNotesPerBar() const noexcept { return quarterNotesPerBar.load(std::memory_order_relaxed); }
     juce::int64 getBarIndex() const noexcept { return barIndex.load(std::memory_order_relaxed); }
+
+    // The input record: values written since prepare (the newest is number count - 1), and value number n, which
+    // is only that value while n lies within the last recordSize values. Values per second: the sample rate over
+    // the bar-view decimation.
+    juce::int64 getRecordCount() const noexcept { return recordCount.load(std::memory_order_relaxed); }
+    float getRecordValue(juce::int64 n) const noexcept
+    {
+        return record[static_cast<size_t>(static_cast<juce::uint64>(n) & (recordSize - 1))].load(
+            std::memory_order_relaxed);
+    }
+    double getRecordRate() const noexcept { return recordRate.load(std::memory_order_relaxed); }
 
     int getScopeWriteIndex() const noexcept { return scopeWriteIndex.load(std::memory_order_relaxed); }
     int getScopeDecimation() const noexcept { return scopeDecimation.load(std::memory_order_relaxed); }
@@ -84,6 +103,9 @@ private:
     std::atomic<bool> hostIsPlaying{false};
     // The rate the bar view turns samples into quarter notes with; 44100 until prepared.
     std::atomic<double> sampleRate{44100.0};
+    std::array<std::atomic<float>, recordSize> record;
+    std::atomic<juce::int64> recordCount{0};
+    std::atomic<double> recordRate{44100.0 / 64.0};
 
     JUCE_DECLARE_NON_COPYABLE(EngineDisplayState)
 };

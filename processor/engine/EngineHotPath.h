@@ -2,6 +2,7 @@
 
 #include "Engine.h"
 #include "EngineMath.h"
+#include "TapeCurve.h"
 
 // The per-sample helpers that both sample paths (one sample at a time, and steady spans) run for every
 // sample: defined inline so that each path has them compiled into its own loop.
@@ -113,11 +114,10 @@ forcedinline Engine::Stereo Engine::moveTape(const BlockValues& block, float sha
 {
     const auto lb = std::max(1, block.blockEffectLength);
     const auto p = EngineMath::clamp01(static_cast<float>(stepCounter) / static_cast<float>(std::max(1, lb - 1)));
-    const auto curve = std::pow(p, shape * 3.1499999f + 0.45f);
+    const auto curve = TapeCurve::curve(p, shape);
     const auto wet = readHistoryStereo(tapeReadPosition);
 
-    const auto speed =
-        block.tapeStart ? static_cast<double>(curve) * 0.985 + 0.015 : std::max(0.0, 1.0 - static_cast<double>(curve));
+    const auto speed = TapeCurve::tapeSpeed(curve, block.tapeStart);
     tapeReadPosition =
         std::min(static_cast<double>(std::max<int64>(0, historyWriteCount - 1)), tapeReadPosition + speed);
     ++stepCounter;
@@ -244,35 +244,11 @@ inline void Engine::applyCrossfade(Stereo& wet) noexcept
     }
 }
 
-// The gated wet on its way from where a change of source left it to the new source. It moves as an offset
-// from the input: behind a closed gate both are the input, so nothing holds the dry signal still.
+// The gated wet on its way in, while the sound that left fades out (only while a transition runs).
 forcedinline void Engine::applyTransition(float x, float y, float& wetLeft, float& wetRight) noexcept
 {
     if (transitionRemaining > 0)
-    {
-        const auto w = EngineMath::smoothstep01(1.0f - static_cast<float>(transitionRemaining) /
-                                                           static_cast<float>(transitionLength));
-        wetLeft = ((wetLeft - x) - transitionFromLeft) * w + transitionFromLeft + x;
-        wetRight = ((wetRight - y) - transitionFromRight) * w + transitionFromRight + y;
-        --transitionRemaining;
-    }
-
-    lastGatedLeft = wetLeft - x;
-    lastGatedRight = wetRight - y;
-}
-
-inline void Engine::noteWetSource(WetSource source, bool crossfadeStartsHere, float gateBefore) noexcept
-{
-    if (source == lastWetSource)
-        return;
-
-    // Behind a closed gate the output is the input whatever the source; a crossfade that starts on this very
-    // sample already moves the wet from the last output; a first loop starts from silence at its faded edge.
-    if (lastWetSource != WetSource::unknown && gateBefore > transitionGateFloor && !crossfadeStartsHere &&
-        !(lastWetSource == WetSource::waitForLoop && source == WetSource::loop))
-        beginTransition(rawSmoothCurve());
-
-    lastWetSource = source;
+        mixOutgoing(x, y, wetLeft, wetRight);
 }
 
 // The readers work on both channels at once: position, wrap, fade and interpolation weights are the same
@@ -500,9 +476,9 @@ forcedinline Engine::Stereo Engine::mixedOutput(float x, float y, float wL, floa
 forcedinline Engine::Stereo Engine::mixAndOutputAtRest(const BlockValues& block, float x, float y, Stereo wet,
                                                        float gate, const OutputAtRest& rest) noexcept
 {
-    auto wL = (wet.left - x) * gate + x;
-    auto wR = (wet.right - y) * gate + y;
-    applyTransition(x, y, wL, wR);
+    // A span never runs while a transition does.
+    const auto wL = (wet.left - x) * gate + x;
+    const auto wR = (wet.right - y) * gate + y;
 
     followEnergies(block.energyCoefficient, x, y, wL, wR);
     return mixedOutput(x, y, wL, wR, rest.mix, rest.compensation, rest.output, rest.active);

@@ -2,6 +2,7 @@
 #include "EngineDisplayState.h"
 #include "EngineHotPath.h"
 #include "EngineMath.h"
+#include "TapeCurve.h"
 
 using namespace EngineMath;
 
@@ -33,6 +34,11 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         historyValidCount = std::min(historyValidCount + 1, historyCapacity);
     }
 
+    // Whatever moves a playing source's state before this sample's source is noted keeps the sound that may be
+    // leaving, as it was, first.
+    if (tapeArmPending && block.tapeTriggered)
+        holdOutgoing(gateBefore);
+
     startTapeIfArmed(block, x, y);
     startWarpIfDue(block);
 
@@ -47,6 +53,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         {
             if (effectLengthCountdown <= 0)
             {
+                holdOutgoing(gateBefore);
                 effectLength = pendingEffectLength;
                 effectLengthExact =
                     pendingEffectLengthExact > 0.0 ? pendingEffectLengthExact : static_cast<double>(effectLength);
@@ -76,6 +83,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
 
     if (block.slowContinuous && periodStart)
     {
+        holdOutgoing(gateBefore);
         slowHistoryActive = false;
         slowLiveActive = true;
         slowLiveBufferIndex = recordIndex;
@@ -88,6 +96,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         // Dry from the period start until the new slice is recorded: the old slice hands over to
         // the input through a crossfade while the gate closes, instead of a cut.
         const auto wasSounding = repeatSliceActive && effectGateSmoother.getCurrentValue() > 0.0f;
+        holdOutgoing(gateBefore);
         stopRepeatSlice();
         readPosition = 0.0;
         stepCounter = 0;
@@ -99,8 +108,8 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         }
         else
         {
-            if (effectGateSmoother.getCurrentValue() > transitionGateFloor)
-                beginTransition(rawSmoothCurve());
+            if (const auto gate = effectGateSmoother.getCurrentValue(); gate > transitionGateFloor)
+                beginTransition(rawSmoothCurve(), outgoingVoice(gate));
 
             effectGateSmoother.setCurrentAndTargetValue(0.0f);
         }
@@ -114,6 +123,9 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
 
     if (captureLength > 0 && historyCapacity > 0)
     {
+        if (recordPosition == 0)
+            captureOrigin[static_cast<size_t>(recordIndex)] = historyWriteCount - 1;
+
         if (recordPosition >= 0 && recordPosition < captureLength && recordPosition < historyCapacity)
         {
             auto& target = captureBuffers[static_cast<size_t>(recordIndex)];
@@ -145,6 +157,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
 
         if (recordPositionBefore == sl)
         {
+            holdOutgoing(gateBefore);
             repeatSliceActive = true;
             repeatSliceBufferIndex = recordIndexBefore;
             repeatSliceLength = sl;
@@ -160,16 +173,23 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
 
     if (completedLate && loopReady && !block.slowContinuous && !block.repeatSubSlice && !block.tapeTriggered &&
         block.mode != 5 && !(block.triggered && block.trigger))
+    {
+        holdOutgoing(gateBefore);
         swapCaptureBuffers();
+    }
 
     if (periodEnded && loopOffGrid)
+    {
+        holdOutgoing(gateBefore);
         realignLoopAtEdge(block, capturePublished);
+    }
 
     // The first completed capture plays at once, without a crossfade; one completed on this very
     // sample is taken on the next.
     if (!block.slowContinuous && !block.repeatSubSlice && !block.tapeTriggered && block.mode != 5 && !loopReady &&
         pendingBefore && pendingReady)
     {
+        holdOutgoing(gateBefore);
         std::swap(playIndex, pendingIndex);
         loopLength = pendingLoopLength;
         loopReady = loopLength > 8;
@@ -207,29 +227,46 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     effectGateSmoother.setTargetValue(effectGateTarget(block, waitReverse, waitStutter));
     const auto gate = effectGateSmoother.getNextValue();
 
-    Stereo wet{x, y};
-    const auto crossfadeStartsHere = crossfadeRemaining > 0 && crossfadeRemaining == crossfadeLength;
+    // Where this sample's wet comes from, chosen before it plays: a change of source is noted while the sound
+    // that leaves is still where it was.
     auto source = WetSource::dry;
 
     if (block.mode == 5 && warpActive)
-    {
         source = WetSource::warp;
+    else if (block.tapeTriggered && tapeActive)
+        source = WetSource::tape;
+    else if (block.slowContinuous && slowHistoryActive)
+        source = WetSource::slowHistory;
+    else if (waitReverse || waitStutter)
+        source = WetSource::waitForLoop;
+    else if (block.slowContinuous && slowLiveActive && slowAvailable > 0)
+        source = WetSource::slowLive;
+    else if (block.repeatSubSlice && repeatSliceActive && repeatSliceBufferIndex >= 0 && repeatSliceLength > 8)
+        source = WetSource::repeatSlice;
+    else if (loopReady && !block.tapeTriggered && block.mode != 5 && !block.repeatSubSlice)
+        source = WetSource::loop;
+
+    noteWetSource(source, crossfadeRemaining > 0 && crossfadeRemaining == crossfadeLength, gateBefore);
+
+    Stereo wet{x, y};
+
+    switch (source)
+    {
+    case WetSource::warp:
         wet = runWarp(block, warpDepth, warpRate, gate);
         applyCrossfade(wet);
         lastWetLeft = wet.left;
         lastWetRight = wet.right;
-    }
-    else if (block.tapeTriggered && tapeActive)
-    {
-        source = WetSource::tape;
+        break;
+
+    case WetSource::tape:
         wet = runTape(block, x, y, shape, gate);
         applyCrossfade(wet);
         lastWetLeft = wet.left;
         lastWetRight = wet.right;
-    }
-    else if (block.slowContinuous && slowHistoryActive)
-    {
-        source = WetSource::slowHistory;
+        break;
+
+    case WetSource::slowHistory:
         wet = readHistoryStereo(slowHistoryReadPosition);
         slowHistoryReadPosition = std::min(static_cast<double>(std::max<int64>(0, historyWriteCount - 1)),
                                            slowHistoryReadPosition + static_cast<double>(rate));
@@ -237,46 +274,46 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         applyCrossfade(wet);
         lastWetLeft = wet.left;
         lastWetRight = wet.right;
-    }
-    else if (waitReverse || waitStutter)
-    {
+        break;
+
+    case WetSource::waitForLoop:
         // Silence before the first loop, reached through the crossfade of the change that led here.
-        source = WetSource::waitForLoop;
         wet = {0.0f, 0.0f};
         applyCrossfade(wet);
         lastWetLeft = wet.left;
         lastWetRight = wet.right;
-    }
-    else if (block.slowContinuous && slowLiveActive && slowAvailable > 0)
-    {
-        source = WetSource::slowLive;
+        break;
+
+    case WetSource::slowLive:
         wet = playSlowLive(slowAvailable, rate);
         applyCrossfade(wet);
         lastWetLeft = wet.left;
         lastWetRight = wet.right;
-    }
-    else if (block.repeatSubSlice && repeatSliceActive && repeatSliceBufferIndex >= 0 && repeatSliceLength > 8)
-    {
-        source = WetSource::repeatSlice;
+        break;
+
+    case WetSource::repeatSlice:
         wet = playRepeatSlice(edgeFadeLength);
         applyCrossfade(wet);
         lastWetLeft = wet.left;
         lastWetRight = wet.right;
-    }
-    else if (loopReady && !block.tapeTriggered && block.mode != 5 && !block.repeatSubSlice)
-    {
-        source = WetSource::loop;
+        break;
+
+    case WetSource::loop:
         wet = runLoopPath(block, shape, rate, edgeFadeLength);
-    }
-    else if (crossfadeRemaining > 0)
-    {
+        break;
+
+    case WetSource::unknown:
+    case WetSource::dry:
         // The dry input after a change away from a sounding source: faded in from the last output.
-        applyCrossfade(wet);
-        lastWetLeft = wet.left;
-        lastWetRight = wet.right;
+        if (crossfadeRemaining > 0)
+        {
+            applyCrossfade(wet);
+            lastWetLeft = wet.left;
+            lastWetRight = wet.right;
+        }
+        break;
     }
 
-    noteWetSource(source, crossfadeStartsHere, gateBefore);
     return mixAndOutput(block, x, y, wet, gate);
 }
 
@@ -293,8 +330,7 @@ Engine::Stereo Engine::runLoopPath(const BlockValues& block, float shape, float 
     {
         // The tape curve over one pass: "shape" bends it from an exponent of 0.45 to 3.6.
         const auto p = clamp01(static_cast<float>(stepCounter) / static_cast<float>(std::max(1, loopLength - 1)));
-        const auto curve = std::pow(p, shape * 3.1499999f + 0.45f);
-        const auto speed = block.tapeStart ? curve * 0.975f + 0.025f : std::max(1.0f - curve, 0.004f);
+        const auto speed = TapeCurve::loopSpeed(TapeCurve::curve(p, shape), block.tapeStart);
         readPosition = wrapPosition(readPosition + static_cast<double>(speed), loopLength);
         break;
     }

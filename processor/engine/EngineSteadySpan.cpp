@@ -2,6 +2,7 @@
 #include "EngineDisplayState.h"
 #include "EngineHotPath.h"
 #include "EngineMath.h"
+#include "TapeCurve.h"
 
 using namespace EngineMath;
 
@@ -36,6 +37,10 @@ int Engine::steadySpanLength(const BlockValues& block, int maxSamples) const noe
 
     // Nothing starts, restarts or is taken over on the next sample.
     if ((tapeArmPending && block.tapeTriggered) || passRestartedBare)
+        return 0;
+
+    // A transition's second head runs sample by sample, only while it lasts.
+    if (transitionRemaining > 0)
         return 0;
 
     if (block.mode == 5 && block.powerOn && block.engaged && !warpActive && (!block.warpTriggered || warpArmed))
@@ -124,14 +129,20 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
     else if (loopReady && !block.tapeTriggered && block.mode != 5 && !block.repeatSubSlice)
         source = SpanSource::loop;
 
-    // The span's source against the last sample's, as processSample would note it on the span's first sample.
+    // The span's source against the last sample's, as processSample would note it on the span's first sample; a
+    // change that begins a transition is left to processSample.
     {
         static constexpr WetSource sources[] = {WetSource::warp,     WetSource::tape,        WetSource::waitForLoop,
                                                 WetSource::slowLive, WetSource::repeatSlice, WetSource::loop,
                                                 WetSource::dry};
-        noteWetSource(sources[static_cast<int>(source)],
-                      crossfadeRemaining > 0 && crossfadeRemaining == crossfadeLength,
-                      effectGateSmoother.getCurrentValue());
+        const auto spanSource = sources[static_cast<int>(source)];
+        const auto crossfadeStartsHere = crossfadeRemaining > 0 && crossfadeRemaining == crossfadeLength;
+        const auto gateBefore = effectGateSmoother.getCurrentValue();
+
+        if (transitionBeginsOn(spanSource, crossfadeStartsHere, gateBefore))
+            return 0;
+
+        noteWetSource(spanSource, crossfadeStartsHere, gateBefore);
     }
 
     // Its target is the same for every sample of the span: setting it once is setting it per sample.
@@ -299,14 +310,14 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
                         {
                             const auto p = clamp01(static_cast<float>(stepCounter + k) /
                                                    static_cast<float>(std::max(1, loopLength - 1)));
-                            curves[k] = std::pow(p, shape * 3.1499999f + 0.45f);
+                            curves[k] = TapeCurve::curve(p, shape);
                         }
                     }
 
                     const auto p =
                         clamp01(static_cast<float>(stepCounter) / static_cast<float>(std::max(1, loopLength - 1)));
-                    const auto curve = steady ? curves[nextCurve++] : std::pow(p, shape * 3.1499999f + 0.45f);
-                    const auto speed = block.tapeStart ? curve * 0.975f + 0.025f : std::max(1.0f - curve, 0.004f);
+                    const auto curve = steady ? curves[nextCurve++] : TapeCurve::curve(p, shape);
+                    const auto speed = TapeCurve::loopSpeed(curve, block.tapeStart);
                     readPosition = wrapPosition(readPosition + static_cast<double>(speed), loopLength);
                 }
                 else
@@ -357,6 +368,10 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
 
     // The Warp readout as the span's last sample left it.
     if (source == SpanSource::warp && done > 0)
+    {
         publishWarpDisplay(warpSpeed);
+        lastWarpSpeed = warpSpeed;
+    }
+
     return done;
 }

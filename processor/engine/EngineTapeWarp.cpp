@@ -32,6 +32,7 @@ void Engine::startWarpIfDue(const BlockValues& block) noexcept
     warpRandomValue = warpRandomTarget = 0.0f;
     warpRandomCountdown = 0;
     warpRampSamples = 0;
+    lastWarpSpeed = 1.0;
     stopWarpDisplay();
 }
 
@@ -92,6 +93,7 @@ Engine::Stereo Engine::runWarp(const BlockValues& block, float warpDepth, float 
     double speed = 1.0;
     const auto wet = advanceWarp(planWarp(warpDepth, warpRate), speed);
     publishWarpDisplay(speed);
+    lastWarpSpeed = speed;
 
     if (block.warpTriggered && !block.trigger && gate < 0.0001f)
     {

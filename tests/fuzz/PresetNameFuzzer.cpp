@@ -1,8 +1,8 @@
 // Drives the user-preset store with names as a user could type them into the save and rename dialogs
 // (any text: separators, dots, control characters, other scripts, names that only differ in case).
-// Whatever the names, nothing outside the presets folder is touched, a failed operation leaves the
-// folder as it was, a successful one changes exactly the preset it names, and no two listed names act
-// on one file.
+// Whatever the names, every save succeeds, nothing outside the presets folder is touched, a failed
+// operation leaves the folder as it was, a successful one changes exactly the preset it names, and no two
+// listed names act on one file.
 #include "FuzzSupport.h"
 
 #include "PresetFileStore.h"
@@ -124,6 +124,10 @@ void checkListedNamesAreDistinctFiles()
                         [&] { return "listed preset " + name + " acts on " + file.getFileName(); });
         Fuzz::checkThat(!seenPaths.contains(file.getFullPathName()),
                         [&] { return "two listed presets act on " + file.getFileName(); });
+        // Every file here came from the store: a name that every supported system can hold.
+        Fuzz::checkThat(name.getNumBytesAsUTF8() <= static_cast<size_t>(PresetFileStore::maxNameLength) &&
+                            !PresetFileStore::isWindowsDeviceName(name),
+                        [&] { return "listed preset " + name.quoted() + " is no name every system takes"; });
         seenPaths.add(file.getFullPathName());
     }
 }
@@ -149,13 +153,16 @@ juce::String relativeToHome(const juce::File& file)
     return file.getRelativePathFrom(home());
 }
 
-// Reads a length-prefixed name from the input; names are at most 64 bytes, any bytes.
+// Reads a length-prefixed name from the input, any bytes: a length byte below 195 gives up to 64 of them,
+// one from 195 on 65 to 305, past the 255 bytes a file name may hold.
 juce::String takeName(const uint8_t*& data, size_t& size)
 {
     if (size == 0)
         return {};
 
-    const auto length = juce::jmin(static_cast<size_t>(data[0] % 65), size - 1);
+    const auto lengthByte = static_cast<size_t>(data[0]);
+    const auto wanted = lengthByte < 195 ? lengthByte % 65 : 65 + (lengthByte - 195) * 4;
+    const auto length = juce::jmin(wanted, size - 1);
     const auto name = Fuzz::textFrom(data + 1, length);
     data += 1 + length;
     size -= 1 + length;
@@ -175,7 +182,9 @@ FolderContents runOperation(int kind, const juce::String& name, const juce::Stri
     switch (kind)
     {
     case 0:
+        // Nothing here stands in a preset file's way, so every name, of any length or form, saves.
         succeeded = store().savePresetFile(name, presetState(marker));
+        Fuzz::checkThat(succeeded, [&] { return "saving " + name.quoted() + " failed"; });
         allowed = {relativeToHome(target)};
         break;
     case 1:

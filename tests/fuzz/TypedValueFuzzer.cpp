@@ -1,9 +1,13 @@
 // Types arbitrary text into each of the panel's value read-outs (units, separators, signs, exponents,
 // huge and tiny numbers, other scripts): the read-out either writes a finite value inside its
 // parameter's range or writes nothing, and what it shows afterwards reads back as that same value.
+// Text without a digit writes nothing; a text that is just a number writes that number, clamped.
 #include "FuzzSupport.h"
 
 #include "ValueText.h"
+
+#include <cstdlib>
+#include <optional>
 
 namespace
 {
@@ -40,6 +44,56 @@ double shownResolution(ValueText::Kind kind, float value)
     return 1.0;
 }
 
+bool isDigit(juce::juce_wchar c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The value of a text that is nothing but a number, exponent form included ("-2.5", "1e9", ".5E-3"), read
+// by the C library; nothing for any other text.
+std::optional<double> plainNumberOf(const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    auto p = trimmed.getCharPointer();
+    const auto skipDigits = [&p]
+    {
+        int count = 0;
+        for (; isDigit(*p); ++p)
+            ++count;
+        return count;
+    };
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    auto mantissaDigits = skipDigits();
+
+    if (*p == '.')
+    {
+        ++p;
+        mantissaDigits += skipDigits();
+    }
+
+    if (mantissaDigits == 0)
+        return std::nullopt;
+
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        if (skipDigits() == 0)
+            return std::nullopt;
+    }
+
+    if (!p.isEmpty())
+        return std::nullopt;
+
+    return std::strtod(trimmed.toRawUTF8(), nullptr);
+}
+
 void typeInto(const ReadOut& readOut, const juce::String& text)
 {
     auto& processor = Fuzz::session().processor;
@@ -49,6 +103,19 @@ void typeInto(const ReadOut& readOut, const juce::String& text)
     const auto& range = parameter->getNormalisableRange();
     const auto before = processor.getParameterValue(readOut.parameterId);
     const auto typed = ValueText::parse(text, readOut.kind, range.start, range.end);
+
+    // Text without a digit holds no number, and nothing is written.
+    if (!text.containsAnyOf("0123456789"))
+        Fuzz::checkThat(!typed.has_value(), [&] { return "typed " + text.quoted() + " read as a number"; });
+
+    // A text that is a number, in exponent form too, reads as that number, clamped.
+    if (const auto plain = plainNumberOf(text))
+    {
+        const auto expected = juce::jlimit(static_cast<double>(range.start), static_cast<double>(range.end), *plain);
+        Fuzz::checkThat(typed.has_value() &&
+                            std::abs(*typed - expected) <= 1.0e-9 * juce::jmax(1.0, std::abs(expected)),
+                        [&] { return "typed " + text.quoted() + " did not read as " + juce::String(expected); });
+    }
 
     if (!typed.has_value())
     {

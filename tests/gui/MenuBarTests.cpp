@@ -229,7 +229,8 @@ TEST_F(MenuBarTest, ClosingWithTheDisplaySizeMenuOpenIsSafe)
     const juce::Component::SafePointer<juce::Component> menu(topModal());
     ASSERT_NE(menu, nullptr);
 
-    bar.reset(); // the editor closes; the menu is still open
+    bar.reset(); // the editor closes, and the menu with it as cancelled; its completion is still to come
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_FALSE(look.expired());
 
     // A choice arriving now does nothing.
@@ -280,7 +281,10 @@ TEST_F(MenuBarTest, ClosingWithADialogOpenIsSafe)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(&shown->getLookAndFeel(), look.lock().get());
 
-    bar.reset();
+    bar.reset(); // the dialog closes with the menu bar, as cancelled
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->isCurrentlyModal(false));
+    EXPECT_FALSE(shown->isVisible());
     EXPECT_FALSE(look.expired());
 
     shown->exitModalState(1);

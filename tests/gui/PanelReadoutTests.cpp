@@ -28,16 +28,6 @@ protected:
         jassert(editor != nullptr);
         return *editor;
     }
-
-    void typeAndPress(const char* sliderName, const juce::String& text, int keyCode)
-    {
-        auto& editor = open(sliderName);
-        editor.selectAll();
-        fixture.type(text);
-        fixture.key(juce::KeyPress(keyCode));
-        GuiTest::PanelFixture::pumpUntil([this, sliderName]
-                                         { return readout(sliderName).getCurrentTextEditor() == nullptr; });
-    }
 };
 } // namespace
 
@@ -59,8 +49,6 @@ TEST(PanelReadoutTyping, TypedTextsWriteClampedValues)
         {"Free Time", ParameterIDs::freeTimeMs, 1000.0f, "2", 10.0f, "10 ms"},
         {"Free Time", ParameterIDs::freeTimeMs, 1000.0f, "20000", 16000.0f, "16.00 s"},
         {"Output", ParameterIDs::output, 0.0f, "-3.25", -3.25f, "-3.2 dB"},
-        {"Output", ParameterIDs::output, -6.0f, "abc", 0.0f, "+0.0 dB"},
-        {"Output", ParameterIDs::output, -6.0f, "", 0.0f, "+0.0 dB"},
         {"Mix", ParameterIDs::mix, 100.0f, "1e999", 100.0f, "100%"},
         {"Mix", ParameterIDs::mix, 100.0f, "42.5 %", 42.5f, "42%"},
         {"Smooth", ParameterIDs::smooth, 35.0f, "-5", 0.0f, "0%"},
@@ -105,21 +93,117 @@ TEST(PanelReadoutTyping, TypedTextsWriteClampedValues)
     }
 }
 
-// Escape and leaving the field re-apply the shown, rounded text: 500.4 ms becomes 500 ms in one step.
-TEST_F(PanelReadouts, EscapeReappliesTheShownText)
+// What a person does in a read-out, through the window: a click or a double-click opens the field with
+// everything selected, the typed number is the value, Escape and text without a number change nothing,
+// and a number in exponent form is that number.
+TEST(PanelReadoutTyping, TheTypedValueIsTheValue)
+{
+    enum class Open
+    {
+        click,
+        doubleClick
+    };
+
+    const struct
+    {
+        Open open;
+        const char* slider;
+        const char* parameter;
+        float before;
+        const char* typed;
+        int key;
+        float written; // the value afterwards
+        const char* shown;
+    } cases[] = {
+        // The second click of a double-click used to select the word under the pointer.
+        {Open::doubleClick, "Output", ParameterIDs::output, 0.0f, "-6", juce::KeyPress::returnKey, -6.0f, "-6.0 dB"},
+        {Open::doubleClick, "Free Time", ParameterIDs::freeTimeMs, 1000.0f, "250", juce::KeyPress::returnKey, 250.0f,
+         "250 ms"},
+        {Open::doubleClick, "Mix", ParameterIDs::mix, 100.0f, "42", juce::KeyPress::returnKey, 42.0f, "42%"},
+        // Escape used to apply the shown, rounded text.
+        {Open::click, "Mix", ParameterIDs::mix, 55.5f, "12", juce::KeyPress::escapeKey, 55.5f, "56%"},
+        {Open::doubleClick, "Mix", ParameterIDs::mix, 55.5f, "12", juce::KeyPress::escapeKey, 55.5f, "56%"},
+        {Open::click, "Free Time", ParameterIDs::freeTimeMs, 500.4f, "", juce::KeyPress::escapeKey, 500.4f, "500 ms"},
+        // Text with no number used to read as 0, then clamp.
+        {Open::click, "Free Time", ParameterIDs::freeTimeMs, 1000.0f, "abc", juce::KeyPress::returnKey, 1000.0f,
+         "1.00 s"},
+        {Open::click, "Output", ParameterIDs::output, -6.0f, "abc", juce::KeyPress::returnKey, -6.0f, "-6.0 dB"},
+        {Open::click, "Output", ParameterIDs::output, -6.0f, "", juce::KeyPress::returnKey, -6.0f, "-6.0 dB"},
+        {Open::click, "Free Time", ParameterIDs::freeTimeMs, 1000.0f, "NaN", juce::KeyPress::returnKey, 1000.0f,
+         "1.00 s"},
+        {Open::click, "Output", ParameterIDs::output, -6.0f, "-", juce::KeyPress::returnKey, -6.0f, "-6.0 dB"},
+        {Open::click, "Mix", ParameterIDs::mix, 30.0f, ".", juce::KeyPress::returnKey, 30.0f, "30%"},
+        // The "e" of an exponent used to be dropped: 1e9 read as 19.
+        {Open::click, "Free Time", ParameterIDs::freeTimeMs, 1000.0f, "1e9", juce::KeyPress::returnKey, 16000.0f,
+         "16.00 s"},
+        {Open::click, "Mix", ParameterIDs::mix, 50.0f, "1e9", juce::KeyPress::returnKey, 100.0f, "100%"},
+        {Open::click, "Mix", ParameterIDs::mix, 50.0f, "2.5e1", juce::KeyPress::returnKey, 25.0f, "25%"},
+        {Open::click, "Free Time", ParameterIDs::freeTimeMs, 1000.0f, "5E-1 s", juce::KeyPress::returnKey, 500.0f,
+         "500 ms"},
+        {Open::click, "Output", ParameterIDs::output, 0.0f, "-1e-1", juce::KeyPress::returnKey, -0.1f, "-0.1 dB"},
+    };
+
+    GuiTest::ScopedTestClock clock;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.open == Open::click ? "click " : "double-click ") + c.slider + ", \"" + c.typed +
+                     (c.key == juce::KeyPress::escapeKey ? "\", Escape" : "\", Return"));
+        GuiTest::PanelFixture f(900, 660, true);
+        f.setParameter(ParameterIDs::sync, 0.0f);
+        f.setParameter(c.parameter, c.before);
+        f.tick();
+        GuiTest::HostGestureLog log(f.processor());
+
+        auto& label = *f.readoutOf(c.slider);
+
+        if (c.open == Open::click)
+            f.click(f.centreOf(label));
+        else
+            f.doubleClick(f.centreOf(label));
+
+        auto* editor = label.getCurrentTextEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->getHighlightedText(), editor->getText()) << "everything is selected";
+
+        // Typed over the selection, as a person types; nothing typed deletes it.
+        if (juce::String(c.typed).isEmpty())
+            f.key(juce::KeyPress(juce::KeyPress::backspaceKey));
+        else
+            f.type(c.typed);
+
+        EXPECT_EQ(editor->getText(), juce::String(c.typed));
+        f.key(juce::KeyPress(c.key));
+        GuiTest::PanelFixture::pumpUntil([&label] { return label.getCurrentTextEditor() == nullptr; });
+        f.tick();
+
+        EXPECT_EQ(label.getCurrentTextEditor(), nullptr);
+        EXPECT_NEAR(f.parameter(c.parameter), c.written, 0.001);
+        EXPECT_EQ(label.getText(), juce::String(c.shown));
+
+        const auto changed = std::abs(c.written - c.before) > 0.0001f;
+        EXPECT_EQ(f.processor().getUndoStepNames(),
+                  changed ? juce::StringArray("Edit Halvorine Value") : juce::StringArray());
+        const std::vector<juce::String> oneTouch{"begin", "value", "end"};
+        EXPECT_EQ(log.entriesFor(c.parameter), changed ? oneTouch : std::vector<juce::String>());
+    }
+}
+
+// Return with the shown text re-applies it: 500.4 ms becomes 500 ms in one step; shown exactly, nothing more.
+TEST_F(PanelReadouts, ReturnWithoutTypingReappliesTheShownText)
 {
     fixture.setParameter(ParameterIDs::freeTimeMs, 500.4f);
     fixture.tick();
     EXPECT_EQ(readout("Free Time").getText(), "500 ms");
 
-    typeAndPress("Free Time", "1234", juce::KeyPress::escapeKey);
-    EXPECT_NEAR(fixture.parameter(ParameterIDs::freeTimeMs), 500.0f, 0.001);
-    EXPECT_EQ(fixture.processor().getUndoStepNames(), juce::StringArray("Edit Halvorine Value"));
-
-    // Shown exactly: nothing more is recorded.
-    typeAndPress("Free Time", "9", juce::KeyPress::escapeKey);
-    EXPECT_NEAR(fixture.parameter(ParameterIDs::freeTimeMs), 500.0f, 0.001);
-    EXPECT_EQ(fixture.processor().getUndoStepNames().size(), 1);
+    for (int i = 0; i < 2; ++i)
+    {
+        open("Free Time");
+        fixture.key(juce::KeyPress(juce::KeyPress::returnKey));
+        GuiTest::PanelFixture::pumpUntil([this] { return readout("Free Time").getCurrentTextEditor() == nullptr; });
+        EXPECT_NEAR(fixture.parameter(ParameterIDs::freeTimeMs), 500.0f, 0.001);
+        EXPECT_EQ(fixture.processor().getUndoStepNames(), juce::StringArray("Edit Halvorine Value"));
+    }
 }
 
 TEST_F(PanelReadouts, ClickingElsewhereCommitsTheTypedText)

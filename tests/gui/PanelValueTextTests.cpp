@@ -55,19 +55,27 @@ TEST(PanelValueText, ParsesTypedTextIntoTheRange)
         {"0.5 Hz", Kind::hertz, 0.01, 2, 0.5},
         {"75%", Kind::percent, 0, 100, 75},
         {"150 %", Kind::percent, 0, 100, 100},
-        // No number reads as 0, then clamps.
-        {"abc", Kind::decibels, -18, 12, 0},
-        {"", Kind::percent, 0, 100, 0},
-        {"   ", Kind::decibels, -18, 12, 0},
-        {"-", Kind::percent, 0, 100, 0},
-        {"abc", Kind::time, 10, 16000, 10},
-        {"abc", Kind::hertz, 0.01, 2, 0.01},
-        // Letters are dropped before reading, so an exponent is not one.
+        // An exponent joined to its mantissa is one: the number is read whole, then clamped.
         {"1e999", Kind::percent, 0, 100, 100},
         {"1e2", Kind::decibels, -18, 12, 12},
+        {"1e9", Kind::time, 10, 16000, 16000},
+        {"2.5e1", Kind::percent, 0, 100, 25},
+        {"5.E1", Kind::percent, 0, 100, 50},
+        {"-1E-1 dB", Kind::decibels, -18, 12, -0.1},
+        {"1e+1", Kind::percent, 0, 100, 10},
+        {"5e-1 s", Kind::time, 10, 16000, 500},
+        {"1e-999", Kind::percent, 0, 100, 0},
+        {"1e99999999999999999999", Kind::percent, 0, 100, 100},
+        // An "e" that joins no mantissa to digits is a letter like any other.
+        {"e5", Kind::percent, 0, 100, 5},
+        {"5e", Kind::percent, 0, 100, 5},
+        {"5e-", Kind::percent, 0, 100, 5},
+        {"5 e3", Kind::percent, 0, 100, 53},
         {"1.2.3", Kind::percent, 0, 100, 1.2},
-        {"nan", Kind::decibels, -18, 12, 0},
-        {"inf", Kind::percent, 0, 100, 0},
+        {"-0", Kind::percent, 0, 100, 0},
+        {"000042.50", Kind::percent, 0, 100, 42.5},
+        {"0.000000000000000000000000123e25", Kind::percent, 0, 100, 1.23},
+        {"123456789012345678901234567890e-28", Kind::percent, 0, 100, 12.3456789012345678},
     };
 
     for (const auto& c : cases)
@@ -78,12 +86,20 @@ TEST(PanelValueText, ParsesTypedTextIntoTheRange)
     }
 }
 
+TEST(PanelValueText, TextWithoutANumberGivesNothing)
+{
+    for (const auto* text : {"abc", "", "   ", "-", ".", "-.", "--5", "nan", "NaN", "inf", "-inf", "e", "dB", "%"})
+        for (const auto kind : {Kind::time, Kind::decibels, Kind::hertz, Kind::percent})
+            EXPECT_FALSE(ValueText::parse(text, kind, -18, 16000).has_value()) << "\"" << text << "\"";
+}
+
 TEST(PanelValueText, OverlongNumbersClampAndUnusableRangesGiveNothing)
 {
     // Far more digits than a double holds reads as infinity: it clamps to the top like any large number.
     const auto huge = juce::String::repeatedString("9", 400);
     EXPECT_EQ(ValueText::parse(huge, Kind::percent, 0, 100), 100.0);
     EXPECT_EQ(ValueText::parse("-" + huge, Kind::decibels, -18, 12), -18.0);
+    EXPECT_EQ(ValueText::parse("0." + juce::String::repeatedString("0", 4999) + "1e5000", Kind::percent, 0, 100), 1.0);
 
     EXPECT_FALSE(ValueText::parse("5", Kind::percent, 10, 0).has_value());
     EXPECT_FALSE(ValueText::parse("5", Kind::percent, std::nan(""), 100).has_value());

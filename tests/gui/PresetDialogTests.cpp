@@ -370,7 +370,8 @@ TEST_F(PresetDialogTest, RenameFailuresAtEachStepChangeNothing)
     }
 }
 
-TEST_F(PresetDialogTest, FailedSavesAndDeletesShowNothing)
+// A save that fails says so; a failed delete, as a failed rename, shows nothing.
+TEST_F(PresetDialogTest, FailedSavesSaySoAndFailedDeletesShowNothing)
 {
     place({{"A", 1}});
     FailingPresets failing{processor};
@@ -379,15 +380,18 @@ TEST_F(PresetDialogTest, FailedSavesAndDeletesShowNothing)
     bar().setPresettableProcessor(&failing);
 
     bar().showSavePresetDialog();
-    typeName("New");
+    typeName("New!");
     press("Save");
+    EXPECT_EQ(alertText(), "Error. Preset \"New\" could not be saved.");
+    press("OK");
     EXPECT_EQ(alertText(), "(none)");
 
     bar().showSavePresetDialog();
     typeName("a");
     press("Save");
     press("Overwrite");
-    EXPECT_EQ(alertText(), "(none)");
+    EXPECT_EQ(alertText(), "Error. Preset \"A\" could not be saved.");
+    press("OK");
 
     bar().showDeletePresetDialog("A");
     press("Delete");
@@ -396,6 +400,68 @@ TEST_F(PresetDialogTest, FailedSavesAndDeletesShowNothing)
     EXPECT_EQ(presetShapes(folder), shapes({{"A", 1}}));
     EXPECT_EQ(presetLabel(), "Presets *");
     bar().setPresettableProcessor(&processor);
+}
+
+// What a user types becomes a name every supported system can store: cut where the store's temporary
+// file still fits the file system (the field stops there too), Windows' device names kept apart from the
+// devices, and a save that fails for any other reason says so.
+TEST_F(PresetDialogTest, NamesAreStoredInAFormEverySystemTakes)
+{
+    const auto longest = juce::String::repeatedString("a", 128);
+
+    struct Row
+    {
+        juce::String typed;
+        juce::String inField;
+        juce::String stored; // the file's name without ".xml", or "" when nothing is saved
+        juce::String info;
+    };
+
+    const Row rows[] = {
+        {juce::String::repeatedString("a", 245), longest, longest,
+         "Success. Preset \"" + longest + "\" has been saved."},
+        {juce::String::repeatedString("b", 129), juce::String::repeatedString("b", 128),
+         juce::String::repeatedString("b", 128),
+         "Success. Preset \"" + juce::String::repeatedString("b", 128) + "\" has been saved."},
+        {"CON", "CON", "CON_", "Success. Preset \"CON_\" has been saved."},
+        {"nul", "nul", "nul_", "Success. Preset \"nul_\" has been saved."},
+        {"COM1", "COM1", "COM1_", "Success. Preset \"COM1_\" has been saved."},
+        {"lpt9!", "lpt9!", "lpt9_", "Success. Preset \"lpt9_\" has been saved."},
+        {" Aux ", " Aux ", "Aux_", "Success. Preset \"Aux_\" has been saved."},
+        {"LPT9.x", "LPT9.x", "LPT9x", "Success. Preset \"LPT9x\" has been saved."},
+        {"COM10", "COM10", "COM10", "Success. Preset \"COM10\" has been saved."},
+        {"Console", "Console", "Console", "Success. Preset \"Console\" has been saved."},
+        // Something else stands where the file would go.
+        {"Blocked", "Blocked", "", "Error. Preset \"Blocked\" could not be saved."},
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.typed.substring(0, 20) + " (" + juce::String(row.typed.length()) + " characters)");
+        place({{"Kept", 5}});
+        folder.getChildFile("Blocked.xml").createDirectory();
+        const auto before = presetShapes(folder);
+
+        bar().showSavePresetDialog();
+        pumpMessages(); // the field settles on its proposed name before anyone can type
+        auto* field = currentAlert()->getTextEditor("presetName");
+        ASSERT_NE(field, nullptr);
+        field->selectAll();
+        field->insertTextAtCaret(row.typed); // as typing or pasting does
+        EXPECT_EQ(field->getText(), row.inField);
+        press("Save");
+
+        EXPECT_EQ(alertText(), row.info);
+        press("OK");
+        EXPECT_EQ(alertText(), "(none)");
+
+        auto after = before;
+        if (row.stored.isNotEmpty())
+            after[row.stored + ".xml"] = currentShape;
+
+        EXPECT_EQ(presetShapes(folder), after);
+        EXPECT_EQ(processor.getCurrentPresetName(), row.stored.isNotEmpty() ? row.stored : juce::String("Presets"));
+    }
 }
 
 TEST_F(PresetDialogTest, DeleteFlows)
@@ -461,7 +527,8 @@ TEST_F(PresetDialogTest, ConfirmationsAfterTheFolderChangedTouchOnlyTheNamedPres
     EXPECT_EQ(presetShapes(folder), shapes({{"B", 2}}));
 }
 
-// The editor closes while a dialog is open: no assertion, no crash, and the late answer does nothing.
+// The editor closes while a dialog is open: the dialog goes with it as cancelled, no assertion, no
+// crash, and its look is freed once the late completion has run.
 TEST_F(PresetDialogTest, ClosingTheEditorWithADialogOpen)
 {
     place({{"A", 1}});
@@ -470,10 +537,8 @@ TEST_F(PresetDialogTest, ClosingTheEditorWithADialogOpen)
     bar().showSavePresetDialog();
     typeName("New");
     closeEditor();
-    ASSERT_NE(currentAlert(), nullptr);
-    EXPECT_FALSE(look.expired());
-    press("Save");
     EXPECT_EQ(alertText(), "(none)");
+    EXPECT_EQ(numModalComponents(), 0);
     EXPECT_TRUE(look.expired());
 
     openEditor(processor);
@@ -482,16 +547,15 @@ TEST_F(PresetDialogTest, ClosingTheEditorWithADialogOpen)
     press("Save");
     ASSERT_EQ(alertText().upToFirstOccurrenceOf(".", false, false), "Overwrite Preset?");
     closeEditor();
-    press("Overwrite");
     EXPECT_EQ(alertText(), "(none)");
 
     openEditor(processor);
     bar().showDeletePresetDialog("A");
     closeEditor();
-    pressKey(juce::KeyPress::returnKey);
     EXPECT_EQ(alertText(), "(none)");
 
     EXPECT_EQ(presetShapes(folder), shapes({{"A", 1}}));
+    EXPECT_EQ(processor.getCurrentPresetName(), "Presets");
     openEditor(processor);
 }
 
@@ -519,10 +583,10 @@ TEST_F(PresetDialogTest, InfoBoxClosesItselfAfterThreeSeconds)
     pumpMessages();
     EXPECT_EQ(alertText(), "(none)");
 
-    // The editor closes first: the box stays until its time is up, then goes.
+    // The editor closes first: the box goes with it, and its time running out later does nothing.
     bar().showInfoBox("Success", "late");
     closeEditor();
-    ASSERT_EQ(alertText(), "Success. late");
+    EXPECT_EQ(alertText(), "(none)");
     scheduled[2].second();
     pumpMessages();
     EXPECT_EQ(alertText(), "(none)");

@@ -178,8 +178,8 @@ TEST_F(PresetMenuTest, ShownMenuChoosesThroughItsCompletion)
     EXPECT_EQ(processor.getCurrentPresetName(), "Presets");
 }
 
-// Closing the editor while the menu is open: the menu goes, its look lives until it has, and the
-// late completion does nothing. Any JUCE assertion fails the test.
+// Closing the editor while the menu is open: the menu goes with it as cancelled, its look lives until it
+// has, and the late completion does nothing. Any JUCE assertion fails the test.
 TEST_F(PresetMenuTest, ClosingTheEditorWithTheMenuOpen)
 {
     savePreset("Bass", 11.0f);
@@ -191,9 +191,9 @@ TEST_F(PresetMenuTest, ClosingTheEditorWithTheMenuOpen)
 
     window->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
     editor.reset();
-    EXPECT_FALSE(look.expired()); // still drawing the open menu
+    EXPECT_EQ(numModalComponents(), 0);
+    EXPECT_FALSE(look.expired()); // until the menu's completion has run
 
-    juce::PopupMenu::dismissAllActiveMenus();
     pumpMessages();
     EXPECT_EQ(findMenuWindow(), nullptr);
     EXPECT_TRUE(look.expired());

@@ -49,9 +49,9 @@ TEST(RepeatView, CapturesTheOldestSliceOfTheNewestWindow)
 
     const auto& core = d.panel().repeatView.core();
     ASSERT_TRUE(core.isLatestValid());
-    // Window: the newest 192 of 384 values (from 192); slice: its first 48 values.
-    EXPECT_FLOAT_EQ(core.latestWave()[0], 192.0f / 384.0f);
-    EXPECT_NEAR(core.latestWave()[383], 239.0f / 384.0f, 1.0e-6f);
+    // 180 values a second, 383 the newest. Window: the last 180 values; slice: its first 45 (0.25 s).
+    EXPECT_FLOAT_EQ(core.latestWave()[0], (383.0f - 180.0f) / 384.0f);
+    EXPECT_NEAR(core.latestWave()[383], (383.0f - 180.0f + 45.0f) / 384.0f, 1.0e-6f);
 }
 
 TEST(RepeatView, StutterAndRepeatHistoriesAreIndependentAndEmptiedWhenTheirModeIsLeft)

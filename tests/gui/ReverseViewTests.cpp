@@ -258,21 +258,28 @@ TEST(ReverseView, LeavingTheModeOrChangingTheWindowEmptiesTheHistory)
     EXPECT_EQ(rig.view().reverseWindowSeconds, 0.0);
 }
 
-TEST(ReverseView, ABlockHoldsItsWindowOfTheScope)
+TEST(ReverseView, ABlockHoldsItsOwnWindowsInputAtEveryLength)
 {
-    // 0.5 s in a 2 s span: the newest 96 scope values are the window; a ramp from -0.9 to 0.9 across it.
-    ReverseRig rig;
-    rig.freeWindow(500.0f);
-    rig.display().setPlayheadPosition(1.0f);
-    ViewDriver::fillScope(rig.display(),
-                          [](int i) { return i < 288 ? 0.0f : -0.9f + 1.8f * static_cast<float>(i - 288) / 95.0f; });
-    rig.fixture.tick(2);
-    ASSERT_GT(rig.ticksUntilBlocks(1, 20), 0);
+    // The input falls steadily, by 1.6 over one window: a block's ends and middle tell which input it holds.
+    // Whatever the window's length (a quarter note, or four bars filling the whole span at 120 BPM), its block
+    // holds the window that ended when it was captured, its age ago.
+    for (const auto windowMs : {500.0f, 8000.0f})
+    {
+        SCOPED_TRACE(windowMs);
+        ReverseRig rig;
+        rig.freeWindow(windowMs);
+        rig.display().setPlayheadPosition(1.0f);
+        const auto window = static_cast<double>(windowMs) * 0.001;
+        const auto input = [window](double ago) { return static_cast<float>(0.8 - 1.6 * ago / window); };
+        ViewDriver::feedInput(rig.display(), window + 0.5, input);
+        rig.fixture.tick(2);
+        ASSERT_GT(rig.ticksUntilBlocks(1, static_cast<int>(window * 20.0) + 20), 0);
 
-    const auto& wave = newestBlock(rig.view())->wave;
-    EXPECT_NEAR(wave.front(), -0.9f, 1e-5f);
-    EXPECT_NEAR(wave.back(), 0.9f, 1e-5f);
-    EXPECT_NEAR(wave[96], 0.0f, 0.02f);
+        const auto* block = newestBlock(rig.view());
+        EXPECT_NEAR(block->wave.front(), input(block->age + window), 0.01f);
+        EXPECT_NEAR(block->wave[96], input(block->age + window * 95.5 / 191.0), 0.02f);
+        EXPECT_NEAR(block->wave.back(), input(block->age), 0.01f);
+    }
 }
 
 TEST(ReverseView, StepsAllocateNothing)
@@ -413,12 +420,12 @@ float meanInkRow(const juce::Image& image, int x0, int x1, int y0, int y1, int s
 
 TEST(ReverseView, TimelineBlocksShowTheirWindowMirroredUnderTheReadHead)
 {
-    // The newest 96 scope values rise from -0.9 to 0.9: played backwards, the block starts high and ends low.
+    // The last 0.5 s of input rise from -0.9 to 0.9: played backwards, the block starts high and ends low.
     ReverseRig rig;
     rig.freeWindow(500.0f);
     rig.display().setPlayheadPosition(1.0f);
-    ViewDriver::fillScope(rig.display(),
-                          [](int i) { return i < 288 ? 0.0f : -0.9f + 1.8f * static_cast<float>(i - 288) / 95.0f; });
+    ViewDriver::feedInput(rig.display(), 1.0,
+                          [](double ago) { return ago > 0.5 ? 0.0f : static_cast<float>(0.9 - 3.6 * ago); });
     rig.fixture.tick(2);
     ASSERT_GT(rig.ticksUntilBlocks(1, 20), 0);
     rig.fixture.tick(5); // dropped in, flash mostly gone

@@ -19,7 +19,7 @@ class Driver
 public:
     explicit Driver(int mode, int width = 900, int height = 660) : fixture(width, height)
     {
-        display().prepare(180.0); // one scope value per pushed sample
+        display().prepare(180.0); // one scope value and one recorded value per pushed sample
         display().setHostBpm(120.0);
         fixture.setParameter(ParameterIDs::mode, static_cast<float>(mode));
         fixture.setParameter(ParameterIDs::sync, 0.0f);
@@ -38,10 +38,16 @@ public:
         fixture.setParameter(ParameterIDs::loopFreeTimeMs, sliceMs);
     }
 
+    // 384 input samples, as the engine feeds them: the scope and the input record.
     void fillScope(const std::function<float(int)>& valueAt)
     {
+        const TransportSnapshot stopped;
+
         for (int i = 0; i < EngineDisplayState::scopeSize; ++i)
+        {
             display().pushScopeSample(valueAt(i));
+            display().pushBarViewSample(valueAt(i), stopped, 0, 0);
+        }
     }
 
     void sineScope(float cycles = 24.0f, float amplitude = 0.8f)

@@ -176,25 +176,27 @@ TEST(TapeView, DrawnCurveFallsOrRisesAsTheTapeDirectionAndShapeSay)
     const struct
     {
         float shape;
-        bool start;
-    } cases[] = {{0.0f, false}, {50.0f, false}, {100.0f, false}, {0.0f, true}, {100.0f, true}};
+        bool start, triggered;
+    } cases[] = {
+        {0.0f, false, false}, {50.0f, false, false}, {100.0f, false, true}, {0.0f, true, false}, {100.0f, true, true}};
 
     for (const auto& c : cases)
     {
         TapeRig rig;
         rig.fixture.setParameter(ParameterIDs::shape, c.shape);
         rig.fixture.setParameter(ParameterIDs::tapeDirection, c.start ? 1.0f : 0.0f);
+        rig.fixture.setParameter(ParameterIDs::triggerMode, c.triggered ? 1.0f : 0.0f);
         rig.fixture.tick();
 
         const juce::Rectangle<float> area(20.0f, 20.0f, 480.0f, 300.0f);
         const auto image = paintView(rig, area, {0, 0, 520, 340});
         const auto plot = plotOf(area, 1.0f);
-        const auto e = tapeCurveExponent(c.shape);
 
         for (const auto x : {0.1f, 0.25f, 0.5f, 0.75f, 0.9f})
         {
             const auto column = juce::roundToInt(plot.getX() + plot.getWidth() * x);
-            const auto expected = plot.getBottom() - tapeCurveHeight(x, e, c.start) * plot.getHeight();
+            const auto expected =
+                plot.getBottom() - tapeCurveHeight(x, c.shape, c.start, c.triggered) * plot.getHeight();
             const auto row =
                 curveRowAt(image, column, static_cast<int>(plot.getY()) - 4, static_cast<int>(plot.getBottom()) + 4);
             EXPECT_NEAR(row, expected, 3.0) << "shape " << c.shape << (c.start ? " start" : " stop") << " at " << x;
@@ -212,9 +214,9 @@ TEST(TapeView, MarkerHeadSitsOnTheCurveAndIsNotDrawnWithPowerOff)
 
     const juce::Rectangle<float> area(20.0f, 20.0f, 480.0f, 300.0f);
     const auto plot = plotOf(area, 1.0f);
-    const auto head = juce::Point<float>(plot.getX() + plot.getWidth() * 0.5f,
-                                         plot.getBottom() - tapeCurveHeight(0.5f, tapeCurveExponent(100.0f), false) *
-                                                                plot.getHeight());
+    const auto head =
+        juce::Point<float>(plot.getX() + plot.getWidth() * 0.5f,
+                           plot.getBottom() - tapeCurveHeight(0.5f, 100.0f, false, false) * plot.getHeight());
     const auto around = juce::Rectangle<float>(7.0f, 7.0f).withCentre(head).toNearestInt();
 
     EXPECT_GT(countNearWhite(paintView(rig, area, {0, 0, 520, 340}), around), 10);

@@ -5,6 +5,7 @@
 #include "EngineDisplayState.h"
 #include "TransportSnapshot.h"
 
+#include <cmath>
 #include <functional>
 
 namespace ViewDriver
@@ -15,14 +16,39 @@ inline void setTransport(EngineDisplayState& display, bool playing, double bpm =
     display.setHostBpm(bpm);
 }
 
-// Pushes 384 scope values, oldest first; value(i) for i = 0..383, so getScopeSample(i) reads value(i) afterwards.
+// Feeds the input as the engine does, sample by sample, for the 384 scope values: value(i) for i = 0..383, so
+// getScopeSample(i) reads value(i) afterwards and the input record's last 2.1 s hold the same values in turn.
 inline void fillScope(EngineDisplayState& display, const std::function<float(int)>& value)
 {
     const auto decimation = display.getScopeDecimation();
+    const TransportSnapshot stopped; // the bar view fills only while a host plays
 
     for (int i = 0; i < EngineDisplayState::scopeSize; ++i)
+    {
+        const auto v = value(i);
+
         for (int n = 0; n < decimation; ++n)
-            display.pushScopeSample(value(i));
+        {
+            display.pushScopeSample(v);
+            display.pushBarViewSample(v, stopped, 0, 0);
+        }
+    }
+}
+
+// Feeds seconds of input as the engine does, sample by sample: value(t) with t the seconds before the last sample,
+// so the input record (and the scope) end with value(0).
+inline void feedInput(EngineDisplayState& display, double seconds, const std::function<float(double)>& value)
+{
+    const auto sampleRate = display.getRecordRate() * display.getBarViewDecimation();
+    const auto samples = static_cast<juce::int64>(std::llround(seconds * sampleRate));
+    const TransportSnapshot stopped;
+
+    for (juce::int64 n = 0; n < samples; ++n)
+    {
+        const auto v = value(static_cast<double>(samples - 1 - n) / sampleRate);
+        display.pushScopeSample(v);
+        display.pushBarViewSample(v, stopped, 0, 0);
+    }
 }
 
 // Records the bar view from fromQn up to toQn (quarter notes) with one write per cell, as a playing host would:

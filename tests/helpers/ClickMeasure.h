@@ -78,6 +78,8 @@ struct Measured
 {
     float inputStep = 0.0f;  // the input's largest sample-to-sample step over the whole run
     float outputStep = 0.0f; // the output's largest step from the event on, either channel
+    float inputPeak = 0.0f;  // the input's largest magnitude over the whole run
+    float outputPeak = 0.0f; // the output's largest magnitude from the event on, either channel
 };
 
 inline Measured measure(const Recording& r, size_t eventAt)
@@ -91,7 +93,31 @@ inline Measured measure(const Recording& r, size_t eventAt)
         m.outputStep = std::max(
             {m.outputStep, std::abs(r.outLeft[i] - r.outLeft[i - 1]), std::abs(r.outRight[i] - r.outRight[i - 1])});
 
+    for (const auto v : r.inLeft)
+        m.inputPeak = std::max(m.inputPeak, std::abs(v));
+
+    for (size_t i = eventAt; i < r.outLeft.size(); ++i)
+        m.outputPeak = std::max({m.outputPeak, std::abs(r.outLeft[i]), std::abs(r.outRight[i])});
+
     return m;
+}
+
+// The largest gain the mix compensation gives at a mix of m (0 to 1): uncorrelated halves are raised by up to
+// 3 dB at 50 %; at 0 and 100 % it is off.
+inline float compensationBound(float m)
+{
+    if (m <= 0.0005f || m >= 0.9995f)
+        return 1.0f;
+
+    return std::min(1.4142135f, 1.0f / std::sqrt((1.0f - m) * (1.0f - m) + m * m));
+}
+
+// A fade between two sounds stays inside their envelopes: on a sine, whose every copy the engine plays has the
+// input's peak, the output's peak stays within a tenth of the input's (times what the mix compensation adds).
+// A frozen offset faded out passes the step measure and fails this one: it swings the output past both.
+inline float allowedPeak(const Measured& m, float compensation = 1.0f)
+{
+    return 1.1f * m.inputPeak * compensation;
 }
 
 // A crossfade or ramp of at least the shortest the product uses (1.5 ms gate, 2 ms crossfade) moves a

@@ -1,6 +1,8 @@
 // A random soak through the loaded bundle: a sine of random pitch, a playing transport, and random sequences of
 // every user and host event that is not a transport jump, at random moments and in random block sizes. No sample
-// may step further from the one before than the click audits allow.
+// may step further from the one before than the click audits allow (a click), and none may swing past the
+// envelope of the sounds the output moves between (a thump): every sound the engine plays is a copy of the sine,
+// so the output's peak stays within a tenth of the sine's, times what the mix compensation may add below 100 %.
 //
 // CI runs a few fixed seeds for a short time. To soak longer, or from another seed:
 //   HALVORINE_SOAK_SEED=1234 HALVORINE_SOAK_SECONDS=600 ./HalvorineHostTests --gtest_filter='HostTransitionSoak.*'
@@ -27,7 +29,8 @@ struct Event
 struct Failure
 {
     double atSeconds = 0.0;
-    float step = 0.0f;
+    float step = 0.0f; // the largest step past the tolerance, 0 when none
+    float peak = 0.0f; // the largest magnitude past the envelope, 0 when none
     std::string recentEvents;
     std::string settings;
 };
@@ -37,6 +40,7 @@ struct SoakResult
     float inputStep = 0.0f;
     float largestStep = 0.0f;
     double largestAtSeconds = 0.0;
+    float largestPeak = 0.0f; // as a share of the envelope allowed at its sample
     int events = 0;
     std::vector<Failure> failures;
 };
@@ -109,10 +113,25 @@ public:
 
             for (int i = 0; i < n; ++i)
             {
-                const auto value = static_cast<float>(0.5 * std::sin(omega * static_cast<double>(frame + i)));
+                const auto value = static_cast<float>(sinePeak * std::sin(omega * static_cast<double>(frame + i)));
                 block.setSample(0, i, value);
                 block.setSample(1, i, value);
             }
+
+            // The mix of this block and, for the 20 ms each of the mix and the compensation ramps, the one before.
+            const auto mixNow = host.getNormalised("mix");
+
+            if (mixNow != mixSettled)
+            {
+                mixBefore = mixSettled;
+                mixSettled = mixNow;
+                mixMovedAt = frame;
+            }
+
+            const auto compensation = frame - mixMovedAt < static_cast<juce::int64>(0.06 * sampleRate)
+                                          ? compensationAcross(mixBefore, mixSettled)
+                                          : clickmeasure::compensationBound(mixSettled);
+            const auto envelope = 1.1f * sinePeak * compensation;
 
             host.processBlock(block);
 
@@ -134,7 +153,12 @@ public:
                     }
 
                     if (step > allowed || !std::isfinite(step))
-                        noteFailure(frame + i, step);
+                        noteFailure(frame + i, step, 0.0f);
+
+                    result.largestPeak = std::max(result.largestPeak, std::abs(value) / envelope);
+
+                    if (std::abs(value) > envelope)
+                        noteFailure(frame + i, 0.0f, std::abs(value));
                 }
             }
 
@@ -277,20 +301,30 @@ private:
             recent.pop_front();
     }
 
-    void noteFailure(juce::int64 at, float step)
+    static float compensationAcross(float before, float after)
+    {
+        const auto low = std::min(before, after), high = std::max(before, after);
+        return (low <= 0.5f && high >= 0.5f)
+                   ? clickmeasure::compensationBound(0.5f)
+                   : std::max(clickmeasure::compensationBound(low), clickmeasure::compensationBound(high));
+    }
+
+    void noteFailure(juce::int64 at, float step, float peak)
     {
         const auto seconds = static_cast<double>(at) / sampleRate;
 
-        // One report per moment: the steps of one cut are one failure.
+        // One report per moment: the steps and swings of one cut are one failure.
         if (!result.failures.empty() && seconds - result.failures.back().atSeconds < 0.05)
         {
             result.failures.back().step = std::max(result.failures.back().step, step);
+            result.failures.back().peak = std::max(result.failures.back().peak, peak);
             return;
         }
 
         Failure f;
         f.atSeconds = seconds;
         f.step = step;
+        f.peak = peak;
         std::ostringstream events, settings;
 
         for (const auto& e : recent)
@@ -306,9 +340,15 @@ private:
         result.failures.push_back(std::move(f));
     }
 
+    static constexpr float sinePeak = 0.5f;
+
     TestHost& host;
     juce::Random random;
     SoakResult result;
+    // The host hands the defaults over with the first blocks: the previous run's mix may still ramp out then.
+    float mixSettled = 1.0f;
+    float mixBefore = 0.5f;
+    juce::int64 mixMovedAt = 0;
     double frequency = 110.0;
     juce::int64 frame = 0;
     float last[2] = {0.0f, 0.0f};
@@ -338,7 +378,7 @@ std::vector<juce::int64> soakSeeds()
 }
 } // namespace
 
-TEST(HostTransitionSoak, NoRandomEventSequenceClicks)
+TEST(HostTransitionSoak, NoRandomEventSequenceClicksOrThumps)
 {
     const hosttest::PluginAssertionWatch watch;
     auto host = hosttest::load();
@@ -349,13 +389,13 @@ TEST(HostTransitionSoak, NoRandomEventSequenceClicks)
         Soak soak(*host, seed);
         const auto seconds = soakSeconds(120.0);
         const auto r = soak.run(seconds);
-        std::printf("soak seed %lld: %.0f s, %d events, input step %.4f, largest output step %.4f at %.3f s, %d "
-                    "failures\n",
+        std::printf("soak seed %lld: %.0f s, %d events, input step %.4f, largest output step %.4f at %.3f s, "
+                    "largest peak %.3f of the envelope, %d failures\n",
                     static_cast<long long>(seed), seconds, r.events, r.inputStep, r.largestStep, r.largestAtSeconds,
-                    static_cast<int>(r.failures.size()));
+                    r.largestPeak, static_cast<int>(r.failures.size()));
 
         for (const auto& f : r.failures)
-            ADD_FAILURE() << "seed " << seed << ": step " << f.step << " at " << f.atSeconds
+            ADD_FAILURE() << "seed " << seed << ": step " << f.step << ", peak " << f.peak << " at " << f.atSeconds
                           << " s\n  settings: " << f.settings << "\n  events before it:\n"
                           << f.recentEvents;
     }

@@ -62,7 +62,16 @@ struct AuditCase
     bool sineOnly = false;    // long cases run on the sine alone, where a cut stands out
 };
 
-Measured runCase(EngineRig& rig, const AuditCase& c, Signal signal, EventPoint point = EventPoint::onTheBeat)
+// The largest gain the mix compensation may give between the mix before the event and the mix after it.
+float compensationAcross(float mixBefore, float mixAfter)
+{
+    const auto low = std::min(mixBefore, mixAfter) * 0.01f, high = std::max(mixBefore, mixAfter) * 0.01f;
+    return (low <= 0.5f && high >= 0.5f) ? compensationBound(0.5f)
+                                         : std::max(compensationBound(low), compensationBound(high));
+}
+
+Measured runCase(EngineRig& rig, const AuditCase& c, Signal signal, EventPoint point = EventPoint::onTheBeat,
+                 float* compensation = nullptr)
 {
     rig.params = EngineParameters{};
     rig.resetRequest = false;
@@ -82,8 +91,12 @@ Measured runCase(EngineRig& rig, const AuditCase& c, Signal signal, EventPoint p
 
     rig.runFor(warmUpFor(point) + c.extraWarmUp, blockSize, positions);
     const auto eventAt = static_cast<size_t>(rig.framesFed);
+    const auto mixBefore = rig.params.mix;
     c.event(context);
     rig.runFor(afterEventSamples, blockSize, positions);
+
+    if (compensation != nullptr)
+        *compensation = compensationAcross(mixBefore, rig.params.mix);
 
     // The next case's prepare empties the rig's recordings anyway.
     return measure(Recording{std::move(rig.inLeft), std::move(rig.outLeft), std::move(rig.outRight)}, eventAt);
@@ -249,6 +262,22 @@ std::vector<AuditCase> auditCases()
                              p.loopFreeTimeMs = 90.0f;
                          },
                          [](Context& x) { x.rig.params.loopSync = 1.0f; }});
+        // At 120 bpm a free 125 ms slice is the synced 1/16: the switch changes nothing but where the slice comes from.
+        cases.push_back({"Loop Sync off, same slice" + name,
+                         [mode](EngineParameters& p)
+                         {
+                             p.mode = static_cast<float>(mode);
+                             p.loopFreeTimeMs = 125.0f;
+                         },
+                         [](Context& x) { x.rig.params.loopSync = 0.0f; }});
+        cases.push_back({"Loop Sync on, same slice" + name,
+                         [mode](EngineParameters& p)
+                         {
+                             p.mode = static_cast<float>(mode);
+                             p.loopSync = 0.0f;
+                             p.loopFreeTimeMs = 125.0f;
+                         },
+                         [](Context& x) { x.rig.params.loopSync = 1.0f; }});
         // Held Engage restarts the slice at every pass: with a free slice the pass ends mid-slice.
         cases.push_back({"Engage press, 90 ms slice" + name,
                          [mode](EngineParameters& p)
@@ -326,12 +355,19 @@ TEST_P(ClickAudit, NoEventStepsFurtherThanTheInput)
         if (c.sineOnly && signal != Signal::sine)
             continue;
 
-        const auto m = runCase(rig, c, signal, point);
+        auto compensation = 1.0f;
+        const auto m = runCase(rig, c, signal, point, &compensation);
         report(c.name, signal, point, m, c.intendedCut);
 
         if (!c.intendedCut)
         {
             EXPECT_LE(m.outputStep, allowedStep(m)) << c.name;
+
+            // Every copy of the sine the engine plays has its peak; the noise's cubic reads may overshoot its own.
+            if (signal == Signal::sine)
+            {
+                EXPECT_LE(m.outputPeak, allowedPeak(m, compensation)) << c.name << ": a thump";
+            }
         }
     }
 }
@@ -401,6 +437,69 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RestoredPressSlammedTheGateShut", "state restore into held Engage, Stop"},
         FaultCase{"FirstLoopCutTheFadeIntoItsWait", "mode Warp to Stutter, 10 ms window"}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.fault); });
+
+// The thumps a transition made by fading out a frozen offset (the last wet less the input) on top of the new
+// source: the output swung past both sounds for tens of milliseconds. Each event lands at eight moments of a 1/4
+// window (3000 samples apart, so the 110 Hz sine meets it at eight phases too); the worst peak counts.
+struct ThumpCase
+{
+    const char* fault;
+    const char* auditCase;
+};
+
+void PrintTo(const ThumpCase& c, std::ostream* os)
+{
+    *os << c.auditCase;
+}
+
+class ThumpFault : public ::testing::TestWithParam<ThumpCase>
+{
+};
+
+TEST_P(ThumpFault, IsMended)
+{
+    const auto& f = GetParam();
+    EngineRig rig;
+
+    for (auto c : auditCases())
+    {
+        if (c.name != f.auditCase)
+            continue;
+
+        auto worst = Measured{};
+
+        for (int moment = 0; moment < 8; ++moment)
+        {
+            c.extraWarmUp = moment * 3000;
+            const auto m = runCase(rig, c, Signal::sine);
+            std::printf("%-40s moment %d: input peak %.3f, output peak %.3f\n", f.auditCase, moment, m.inputPeak,
+                        m.outputPeak);
+
+            if (m.outputPeak >= worst.outputPeak)
+                worst = m;
+        }
+
+        EXPECT_LE(worst.outputPeak, allowedPeak(worst)) << f.fault;
+        return;
+    }
+
+    FAIL() << "no audit case " << f.auditCase;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ThumpFault,
+    ::testing::Values(ThumpCase{"SlowToTriggeredThumped", "play mode to Triggered, Slow, 1/4"},
+                      ThumpCase{"ReverseToTriggeredThumped", "play mode to Triggered, Reverse, 1/4"},
+                      ThumpCase{"StopToTriggeredThumped", "play mode to Triggered, Stop, 1/4"},
+                      ThumpCase{"StutterToTriggeredThumped", "play mode to Triggered, Stutter, 1/4"},
+                      ThumpCase{"RepeatToTriggeredThumped", "play mode to Triggered, Repeat, 1/4"},
+                      ThumpCase{"WarpToTriggeredThumped", "play mode to Triggered, Warp, 1/4"},
+                      ThumpCase{"TempoSyncOffThumpedInSlow", "Tempo Sync off, Slow, 1/4"},
+                      ThumpCase{"LoopSyncOffThumpedInStutter", "Loop Sync off, same slice, Stutter"},
+                      ThumpCase{"LoopSyncOnThumpedInStutter", "Loop Sync on, same slice, Stutter"},
+                      ThumpCase{"LoopSyncOffThumpedInRepeat", "Loop Sync off, same slice, Repeat"},
+                      ThumpCase{"LoopSyncOnThumpedInRepeat", "Loop Sync on, same slice, Repeat"}),
+    [](const ::testing::TestParamInfo<ThumpCase>& param) { return std::string(param.param.fault); });
 
 // Released at 50 % mix the compensation gain fell from up to 3 dB to none in one sample.
 TEST(ClickFaults, MixCompensationGainJumpedWhenEngageWasReleased)

@@ -38,7 +38,7 @@ int countWrittenCells(const EngineDisplayState& state)
     int written = 0;
     for (int row = 0; row < rows; ++row)
         for (int cell = 0; cell < cells; ++cell)
-            if (state.getBarViewCell(row, cell) != 0.0f)
+            if (EngineDisplayState::holdsInput(state.getBarViewCell(row, cell)))
                 ++written;
     return written;
 }
@@ -68,6 +68,8 @@ TEST(EngineDisplayState, ConstructedWithTheDocumentedRestingValues)
     for (int i = 0; i < scopeSize; ++i)
         EXPECT_EQ(state.getScopeSample(i), 0.0f);
     EXPECT_EQ(countWrittenCells(state), 0);
+    EXPECT_EQ(state.getBarViewCell(0, 0), EngineDisplayState::emptyCell);
+    EXPECT_EQ(state.getRecordCount(), 0);
 }
 
 TEST(EngineDisplayState, DecimationFollowsTheSampleRate)
@@ -277,8 +279,9 @@ TEST(EngineDisplayState, StoppedHostLeavesTheBarViewAlone)
     EXPECT_EQ(state->getBarIndex(), 2);
     EXPECT_FLOAT_EQ(state->getBarPhase(), 0.5f);
     EXPECT_EQ(state->getBarViewCell(2, 192), 0.5f);
-    EXPECT_EQ(state->getBarViewCell(3, 96), 0.0f);
+    EXPECT_EQ(state->getBarViewCell(3, 96), EngineDisplayState::emptyCell);
     EXPECT_EQ(countWrittenCells(*state), 1);
+    EXPECT_EQ(state->getRecordCount(), 1000 / 64) << "the input record goes on";
 }
 
 TEST(EngineDisplayState, EachCellKeepsTheFirstValueOfItsBar)
@@ -287,15 +290,17 @@ TEST(EngineDisplayState, EachCellKeepsTheFirstValueOfItsBar)
     // sample. Updates fall on every 64th sample (the 64th, 128th, ...); sample n lies
     // start + n * bpm / (60 * 48000) quarter notes in. The start sits a fraction of a cell past
     // the bar line so that no update falls exactly on a cell boundary.
+    // Where an update steps over a cell (375 updates for 384 cells), that cell takes the value that passed over
+    // it: a bar that played through holds input in every cell.
     struct Case
     {
         double bpm;
-        bool everyCellWritten;
+        bool stepsOverCells;
     };
     const Case cases[] = {
-        {240.0, true},  // 750 updates for 384 cells
-        {60.0, true},   // 3000 updates: most cells are reached several times
-        {480.0, false}, // 375 updates: some cells stay empty
+        {240.0, false}, // 750 updates for 384 cells
+        {60.0, false},  // 3000 updates: most cells are reached several times
+        {480.0, true},  // 375 updates: some cells are stepped over
     };
     const double start = 0.123456789 * 4.0 / cells;
 
@@ -307,7 +312,8 @@ TEST(EngineDisplayState, EachCellKeepsTheFirstValueOfItsBar)
 
         const auto quarterNoteAt = [&](int n) { return start + n * c.bpm / (60.0 * 48000.0); };
         const int total = static_cast<int>(4.0 * 60.0 * 48000.0 / c.bpm) - 64; // stays inside bar 0
-        std::vector<float> expected(cells, 0.0f);
+        std::vector<float> expected(cells, EngineDisplayState::emptyCell);
+        int lastCell = -1, skipped = 0;
 
         for (int blockStart = 0; blockStart < total; blockStart += 512)
         {
@@ -317,24 +323,21 @@ TEST(EngineDisplayState, EachCellKeepsTheFirstValueOfItsBar)
                 const int n = blockStart + offset;
                 if ((n + 1) % 64 == 0)
                 {
-                    const auto cell = static_cast<size_t>(std::floor(quarterNoteAt(n) / 4.0 * cells));
-                    if (expected[cell] == 0.0f)
-                        expected[cell] = rampCoded(n);
+                    const auto cell = static_cast<int>(std::floor(quarterNoteAt(n) / 4.0 * cells));
+                    for (int passed = lastCell + 1; passed < cell; ++passed, ++skipped)
+                        expected[static_cast<size_t>(passed)] = rampCoded(n);
+                    if (cell != lastCell)
+                        expected[static_cast<size_t>(cell)] = rampCoded(n);
+                    lastCell = cell;
                 }
                 state->pushBarViewSample(rampCoded(n), snapshot, offset, n + 1);
             }
         }
 
-        int written = 0;
         for (int cell = 0; cell < cells; ++cell)
-        {
             EXPECT_EQ(state->getBarViewCell(0, cell), expected[static_cast<size_t>(cell)]) << "cell " << cell;
-            written += state->getBarViewCell(0, cell) != 0.0f ? 1 : 0;
-        }
-        if (c.everyCellWritten)
-            EXPECT_EQ(written, cells);
-        else
-            EXPECT_LT(written, cells);
+        EXPECT_EQ(countWrittenCells(*state), cells);
+        EXPECT_EQ(skipped > 0, c.stepsOverCells);
         EXPECT_EQ(state->getBarIndex(), 0);
     }
 }
@@ -351,7 +354,7 @@ TEST(EngineDisplayState, ANewBarClearsOnlyItsOwnRow)
     EXPECT_EQ(state->getBarViewCell(1, 96), 0.3f);
 
     state->writeBarView(0.4f, playingAt(130.0), 0, 0); // bar 32 starts in row 0: its old bar goes
-    EXPECT_EQ(state->getBarViewCell(0, 0), 0.0f);
+    EXPECT_EQ(state->getBarViewCell(0, 0), EngineDisplayState::emptyCell);
     EXPECT_EQ(state->getBarViewCell(0, 192), 0.4f);
     EXPECT_EQ(state->getBarViewCell(1, 96), 0.3f);
 
@@ -419,6 +422,8 @@ TEST(EngineDisplayState, PrepareRestartsScopeCountersBarViewAndWarp)
     EXPECT_EQ(state->getBarPhase(), 0.0f);
     EXPECT_EQ(state->getWarpSpeed(), 1.0f);
     EXPECT_EQ(state->getWarpReserveMs(), 0.0f);
+    EXPECT_EQ(state->getRecordCount(), 0);
+    EXPECT_EQ(state->getRecordValue(0), 0.0f);
     // The host's tempo and playing flag belong to the next block, not to prepare.
     EXPECT_EQ(state->getHostBpm(), 96.0f);
     EXPECT_TRUE(state->getHostIsPlaying());
@@ -528,4 +533,81 @@ TEST(EngineDisplayState, HostTempoBeyondFloatRangeIsSaturated)
 
     state.setHostBpm(1.0e300);
     EXPECT_EQ(state.getHostBpm(), std::numeric_limits<float>::max());
+}
+
+TEST(EngineDisplayState, InputRecordKeepsOneValuePerBarViewStepWhetherOrNotAHostPlays)
+{
+    struct Case
+    {
+        double sampleRate;
+        int decimation;
+        bool playing;
+    };
+    const Case cases[] = {{48000.0, 64, true}, {48000.0, 64, false}, {44100.0, 59, false}, {750.0, 1, true}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.sampleRate << (c.playing ? " playing" : " stopped"));
+        auto state = makeState(c.sampleRate);
+        ASSERT_EQ(state->getBarViewDecimation(), c.decimation);
+        EXPECT_DOUBLE_EQ(state->getRecordRate(), c.sampleRate / c.decimation);
+
+        auto snapshot = playingAt(0.0);
+        snapshot.isPlaying = c.playing;
+        const int values = 1000;
+
+        for (int n = 0; n < values * c.decimation + c.decimation / 2; ++n)
+            state->pushBarViewSample(rampCoded(n), snapshot, 0, n + 1);
+
+        ASSERT_EQ(state->getRecordCount(), values);
+
+        // Value k is the sample that completed the k-th step.
+        for (int k = 0; k < values; k += 37)
+            EXPECT_EQ(state->getRecordValue(k), rampCoded((k + 1) * c.decimation - 1)) << k;
+    }
+}
+
+TEST(EngineDisplayState, InputRecordClampsItsValuesAndKeepsTheLastRecordSizeOfThem)
+{
+    auto state = makeState(750.0); // one value per sample
+    const TransportSnapshot stopped;
+    const juce::int64 total = EngineDisplayState::recordSize + 500;
+
+    for (juce::int64 n = 0; n < total; ++n)
+        state->pushBarViewSample(n == total - 3   ? std::numeric_limits<float>::quiet_NaN()
+                                 : n == total - 2 ? 7.0f
+                                                  : rampCoded(static_cast<int>(n)),
+                                 stopped, 0, n + 1);
+
+    EXPECT_EQ(state->getRecordCount(), total);
+    EXPECT_EQ(state->getRecordValue(total - 1), rampCoded(static_cast<int>(total - 1)));
+    EXPECT_EQ(state->getRecordValue(total - 2), 1.0f);
+    EXPECT_EQ(state->getRecordValue(total - 3), 0.0f);
+    EXPECT_EQ(state->getRecordValue(total - EngineDisplayState::recordSize),
+              rampCoded(static_cast<int>(total - EngineDisplayState::recordSize)));
+    // The value recordSize before the newest shares its slot with the newest: it is gone.
+    EXPECT_EQ(state->getRecordValue(total - 1 - EngineDisplayState::recordSize),
+              rampCoded(static_cast<int>(total - 1)));
+}
+
+TEST(EngineDisplayState, TransportStartingMidBarLeavesTheBarsStartEmpty)
+{
+    // A host that starts (or jumps) to the middle of bar 3: the bar view is cleared and filled from there on.
+    auto state = makeState(48000.0);
+    const TransportSnapshot stopped;
+    for (int n = 0; n < 48000; ++n)
+        state->pushBarViewSample(0.25f, stopped, 0, n + 1);
+
+    state->clearBarView();
+
+    for (int n = 0; n < 24000; ++n) // the third beat of bar 3, from its start
+        state->pushBarViewSample(0.5f, playingAt(14.0 + n / 24000.0), 0, n + 1);
+
+    const auto row = EngineDisplayState::rowForBar(3);
+    for (int cell = 0; cell < 2 * cells / 4; ++cell)
+        ASSERT_EQ(state->getBarViewCell(row, cell), EngineDisplayState::emptyCell) << cell;
+    for (int cell = 2 * cells / 4; cell < 3 * cells / 4; ++cell)
+        ASSERT_EQ(state->getBarViewCell(row, cell), 0.5f) << cell;
+    for (int r = 0; r < rows; ++r)
+        EXPECT_TRUE(r == row || state->getBarViewCell(r, 0) == EngineDisplayState::emptyCell) << r;
 }

@@ -550,19 +550,28 @@ TEST(EnginePlayhead, EndOfBlockPlayheadFollowsTheModesHead)
     rig.probe.loopReady() = true;
     rig.probe.loopLength() = 96000;
 
+    // Stop shows how far its pass has run in time (the step count), not where its slowing head has got to.
     struct Case
     {
         int mode, slice;
         double readPosition;
+        int step;
         float expected;
     };
-    const Case cases[] = {{1, 6000, 0.0, 1.0f},     {1, 6000, 24000.0, 0.75f}, {0, 6000, 24000.0, 0.25f},
-                          {2, 6000, 48000.0, 0.5f}, {3, 6000, 4500.0, 0.75f},  {4, 6000, 4500.0, 0.75f},
-                          {4, 4, 2.0, 0.25f},       {5, 6000, 4500.0, 0.0f}};
+    const Case cases[] = {{1, 6000, 0.0, 0, 1.0f},
+                          {1, 6000, 24000.0, 0, 0.75f},
+                          {0, 6000, 24000.0, 0, 0.25f},
+                          {2, 6000, 32000.0, 48000, 0.5f},
+                          {2, 6000, 64000.0, 95999, 95999.0f / 96000.0f},
+                          {3, 6000, 4500.0, 0, 0.75f},
+                          {4, 6000, 4500.0, 0, 0.75f},
+                          {4, 4, 2.0, 0, 0.25f},
+                          {5, 6000, 4500.0, 0, 0.0f}};
 
     for (const auto& c : cases)
     {
         rig.probe.readPosition() = c.readPosition;
+        rig.probe.stepCounter() = c.step;
         rig.probe.updatePlayheadDisplay(c.mode, c.slice);
         EXPECT_FLOAT_EQ(display.getPlayheadPosition(), c.expected) << c.mode << " at " << c.readPosition;
     }

@@ -51,6 +51,21 @@ TEST_F(PresetFileStoreTest, SanitisedNames)
         {"!!!", "Preset"},
         {"   ", "Preset"},
         {"", "Preset"},
+        // Windows' device names, in any case and before any extension, are kept apart from the devices.
+        {"CON", "CON_"},
+        {"prn", "prn_"},
+        {"Aux", "Aux_"},
+        {"nul!", "nul_"},
+        {" com1 ", "com1_"},
+        {"COM9", "COM9_"},
+        {"LPT1", "LPT1_"},
+        {"lpt9", "lpt9_"},
+        {"LPT9.x", "LPT9x"},
+        {"CON_", "CON_"},
+        {"COM0", "COM0"},
+        {"COM10", "COM10"},
+        {"CONSOLE", "CONSOLE"},
+        {"NUL NUL", "NUL NUL"},
     };
 
     for (const auto& row : rows)
@@ -60,6 +75,74 @@ TEST_F(PresetFileStoreTest, SanitisedNames)
                                                                          "n\xc3\xaf"
                                                                          "code Pad")),
               "ncode Pad");
+}
+
+TEST_F(PresetFileStoreTest, DeviceNamesAreFoundBehindAnyExtension)
+{
+    for (const auto* name : {"CON", "con.txt", "LPT9.x", "Com3.tar.gz", "aux ", "NUL."})
+        EXPECT_TRUE(PresetFileStore::isWindowsDeviceName(name)) << name;
+
+    for (const auto* name : {"CONx", "x.CON", "COM", "LPT0", "COM10", "PRN_", "", "."})
+        EXPECT_FALSE(PresetFileStore::isWindowsDeviceName(name)) << name;
+}
+
+// Every name fits the file system with the framework's temporary file beside it: a name of any length
+// saves, cut to the longest stored length at a kept character and with no trailing space.
+TEST_F(PresetFileStoreTest, LongNamesAreCutToALengthThatSaves)
+{
+    const auto longest = juce::String::repeatedString("a", 128);
+
+    struct Row
+    {
+        juce::String typed;
+        juce::String stored;
+    };
+
+    const Row rows[] = {
+        {juce::String::repeatedString("a", 400), longest},
+        {juce::String::repeatedString("a", 128) + "b", longest},
+        {juce::String::repeatedString("!", 300) + "Lead", "Lead"},
+        {juce::String::repeatedString("a", 127) + " b", juce::String::repeatedString("a", 127)},
+        {juce::String::repeatedString("a", 127) + "!b", juce::String::repeatedString("a", 127) + "b"},
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.typed.length());
+        folder.deleteRecursively();
+        EXPECT_EQ(PresetFileStore::sanitisePresetName(row.typed), row.stored);
+        ASSERT_TRUE(store.savePresetFile(row.typed, someState()));
+        EXPECT_EQ(store.getUserPresetNames(), juce::StringArray(row.stored));
+
+        juce::ValueTree loaded;
+        EXPECT_TRUE(store.loadPresetFile(row.typed, loaded));
+    }
+}
+
+// Files that an older build wrote under a name that is now stored in another form list and load as before.
+TEST_F(PresetFileStoreTest, FilesOnDiskKeepTheirNames)
+{
+    ASSERT_TRUE(store.savePresetFile("Keys", someState()));
+    const auto content = folder.getChildFile("Keys.xml").loadFileAsString();
+    const auto older = juce::String::repeatedString("z", 200);
+
+    for (const auto& name : {juce::String("CON"), juce::String("lpt1"), older})
+        writeFile(folder.getChildFile(name + ".xml"), content);
+
+    EXPECT_EQ(store.getUserPresetNames(), juce::StringArray("CON", "Keys", "lpt1", older));
+
+    for (const auto& name : {juce::String("CON"), juce::String("lpt1"), older})
+    {
+        SCOPED_TRACE(name.substring(0, 8));
+        juce::ValueTree loaded;
+        EXPECT_TRUE(store.loadPresetFile(name, loaded));
+        EXPECT_EQ(store.getPresetFile(name), folder.getChildFile(name + ".xml"));
+    }
+
+    // Renamed, the preset takes the stored form of its new name; deleted, exactly its own file goes.
+    ASSERT_TRUE(store.renamePresetFile("CON", "aux"));
+    ASSERT_TRUE(store.deletePresetFile(older));
+    EXPECT_EQ(store.getUserPresetNames(), juce::StringArray({"aux_", "Keys", "lpt1"}));
 }
 
 TEST_F(PresetFileStoreTest, ListsVisibleXmlFilesSortedIgnoringCase)

@@ -15,12 +15,12 @@ constexpr int stutterMode = 3;
 constexpr int repeatMode = 4;
 constexpr double tickMs = 62.5; // a power-of-two step in seconds keeps window sums exact
 
-// A slice view driven by hand: a synthetic clock in 50 ms ticks and a display state whose scope is filled directly.
+// A slice view driven by hand: a synthetic clock in 50 ms ticks and a display state fed its input directly.
 struct SliceDriver
 {
     explicit SliceDriver(const SliceStyle& style) : core(std::make_unique<SliceCore>(style))
     {
-        display.prepare(180.0); // one scope value per sample
+        display.prepare(180.0); // one scope value and one recorded value per sample, 180 a second
         in.mode = style.mode;
         in.windowSeconds = 0.5;
         in.sliceSeconds = 0.125;
@@ -32,8 +32,13 @@ struct SliceDriver
 
     template <typename Fn> void fillScope(Fn valueAt)
     {
+        const TransportSnapshot stopped;
+
         for (int i = 0; i < SliceMaths::wavePoints; ++i)
+        {
             display.pushScopeSample(valueAt(i));
+            display.pushBarViewSample(valueAt(i), stopped, 0, 0);
+        }
     }
 
     void tick(int count = 1, double stepMs = tickMs)
@@ -236,14 +241,19 @@ TEST(SliceCore, ClockStepsAreClampedSoAPauseOrABackwardStepCannotFloodTheHistory
     EXPECT_EQ(d.core->activeSnapshotCount(), 26);
 }
 
-TEST(SliceCore, StutterCapturesTheNewestSliceAndRepeatTheFirstSliceOfTheNewestWindow)
+TEST(SliceCore, StutterCapturesTheLastSliceOfItsWindowAndRepeatTheFirst)
 {
-    // Scope value i / 384: a capture's ends show which values it took. Window 1 s, slice 0.25 s, span 2 s.
+    // Input value i / 384 at 180 values a second (383 the newest): a capture's ends show which input it took.
+    // Window 1 s, slice 0.25 s: 180 and 45 values.
     const struct
     {
         const SliceStyle* style;
+        double endAgo;
         int first, last;
-    } cases[] = {{&SliceStyle::stutter, 336, 383}, {&SliceStyle::repeat, 192, 239}};
+    } cases[] = {{&SliceStyle::stutter, 0.0, 383 - 45, 383},
+                 {&SliceStyle::repeat, 0.0, 383 - 180, 383 - 135},
+                 {&SliceStyle::stutter, 0.5, 383 - 90 - 45, 383 - 90}, // the window that ended half a second ago
+                 {&SliceStyle::repeat, 0.5, 383 - 90 - 180, 383 - 90 - 135}};
 
     for (const auto& c : cases)
     {
@@ -251,9 +261,9 @@ TEST(SliceCore, StutterCapturesTheNewestSliceAndRepeatTheFirstSliceOfTheNewestWi
         d.in.windowSeconds = 1.0;
         d.in.sliceSeconds = 0.25;
         std::array<float, SliceMaths::wavePoints> out{};
-        d.core->captureSlice(d.in, d.display, out.data());
-        EXPECT_FLOAT_EQ(out.front(), static_cast<float>(c.first) / 384.0f) << c.style->outputLabel;
-        EXPECT_NEAR(out.back(), static_cast<float>(c.last) / 384.0f, 1.0e-6f) << c.style->outputLabel;
+        d.core->captureSlice(d.in, d.display, c.endAgo, out.data());
+        EXPECT_FLOAT_EQ(out.front(), static_cast<float>(c.first) / 384.0f) << c.style->outputLabel << c.endAgo;
+        EXPECT_NEAR(out.back(), static_cast<float>(c.last) / 384.0f, 1.0e-6f) << c.style->outputLabel << c.endAgo;
     }
 }
 

@@ -78,55 +78,31 @@ TEST(SliceViewMaths, SlicesPerWindowRoundUpAndStayWithinTheCellCapWhateverTheLen
         EXPECT_EQ(SliceMaths::slicesPerWindow(c.window, c.slice), c.count) << c.window << " / " << c.slice;
 }
 
-TEST(SliceViewMaths, StutterTakesTheNewestSliceAndRepeatTheFirstSliceOfTheNewestWindow)
+TEST(SliceViewMaths, StutterLoopsTheLastSliceOfItsWindowAndRepeatTheFirst)
 {
+    // Seconds before the newest input. The window ended endAgo ago; the slice never outgrows it.
     const struct
     {
-        double window, slice, span;
-        int stutterStart, stutterCount, repeatStart, repeatCount;
+        double window, slice, endAgo;
+        double stutterFrom, stutterTo, repeatFrom, repeatTo;
     } cases[] = {
-        {2.0, 2.0, 2.0, 0, 384, 0, 384},     // slice = window = span: everything
-        {2.0, 0.5, 2.0, 288, 96, 0, 96},     // a quarter of the window: the oldest quarter for Repeat
-        {1.0, 1.0, 2.0, 192, 192, 192, 192}, // slice = window, half the span
-        {1.0, 0.25, 2.0, 336, 48, 192, 48},  {0.01, 0.0005, 16.0, 382, 2, 382, 2}, // never fewer than 2 values
-        {16.0, 16.0, 16.0, 0, 384, 0, 384},  {0.02, 0.02, 16.0, 382, 2, 382, 2}, // the window's 0.48 values round to 2
+        {8.0, 0.125, 0.0, 0.125, 0.0, 8.0, 7.875},           // four bars at 120 BPM with a 1/16 slice
+        {8.0, 8.0, 0.0, 8.0, 0.0, 8.0, 0.0},                 // the slice is the whole window
+        {2.0, 0.5, 0.75, 1.25, 0.75, 2.75, 2.25},            // a window that ended 0.75 s ago
+        {0.5, 4.0, 0.0, 0.5, 0.0, 0.5, 0.0},                 // a slice longer than the window is cut to it
+        {0.001, 0.0001, 0.0, 0.0005, 0.0, 0.01, 0.0095},     // the window at least 10 ms, the slice at least 0.5 ms
+        {16.0, 0.03125, -2.0, 0.03125, 0.0, 16.0, 15.96875}, // a window cannot end in the future
     };
 
     for (const auto& c : cases)
     {
-        const auto stutter = SliceMaths::newestSliceRange(c.slice, c.span);
-        const auto repeat = SliceMaths::firstSliceOfWindowRange(c.window, c.slice, c.span);
-        EXPECT_EQ(stutter.start, c.stutterStart) << c.window << " " << c.slice;
-        EXPECT_EQ(stutter.count, c.stutterCount) << c.window << " " << c.slice;
-        EXPECT_EQ(repeat.start, c.repeatStart) << c.window << " " << c.slice;
-        EXPECT_EQ(repeat.count, c.repeatCount) << c.window << " " << c.slice;
-        EXPECT_LE(repeat.start + repeat.count, SliceMaths::wavePoints);
-    }
-}
-
-TEST(SliceViewMaths, StretchingARangeInterpolatesFromItsFirstToItsLastValue)
-{
-    std::array<float, SliceMaths::wavePoints> scope{};
-    for (size_t i = 0; i < scope.size(); ++i)
-        scope[i] = static_cast<float>(i); // ramp: the value is its own index
-
-    const SliceMaths::ScopeRange ranges[] = {{0, 384}, {288, 96}, {382, 2}, {100, 7}};
-
-    for (const auto& range : ranges)
-    {
-        std::array<float, SliceMaths::wavePoints> out{};
-        SliceMaths::stretchRange(scope.data(), range, out.data());
-
-        for (int i = 0; i < SliceMaths::wavePoints; ++i)
-        {
-            const auto expected =
-                static_cast<float>(range.start) + static_cast<float>(range.count - 1) * static_cast<float>(i) / 383.0f;
-            ASSERT_NEAR(out[static_cast<size_t>(i)], expected, 1.0e-3f)
-                << range.start << "+" << range.count << " @" << i;
-        }
-
-        EXPECT_FLOAT_EQ(out.front(), static_cast<float>(range.start));
-        EXPECT_FLOAT_EQ(out.back(), static_cast<float>(range.start + range.count - 1));
+        SCOPED_TRACE(testing::Message() << c.window << " s window, " << c.slice << " s slice, ended " << c.endAgo);
+        const auto stutter = SliceMaths::loopedSlice(c.window, c.slice, c.endAgo, false);
+        const auto repeat = SliceMaths::loopedSlice(c.window, c.slice, c.endAgo, true);
+        EXPECT_DOUBLE_EQ(stutter.fromAgo, c.stutterFrom);
+        EXPECT_DOUBLE_EQ(stutter.toAgo, c.stutterTo);
+        EXPECT_DOUBLE_EQ(repeat.fromAgo, c.repeatFrom);
+        EXPECT_DOUBLE_EQ(repeat.toAgo, c.repeatTo);
     }
 }
 

@@ -24,99 +24,120 @@ TEST(TapeViewMaths, StepSecondsStartAtZeroNeverRunBackwardsAndCapStalls)
         EXPECT_NEAR(viewStepSeconds(c.now, c.last), c.expected, 1e-12) << c.now << " after " << c.last;
 }
 
-TEST(TapeViewMaths, ExponentRunsFromShapeZeroToShapeHundredAndClampsOutside)
+TEST(TapeViewMaths, ExponentIsTheEnginesFromShapeZeroToShapeHundredAndClampsOutside)
 {
     const struct
     {
         float shape, expected;
     } cases[] = {
-        {0.0f, 0.52f},   {100.0f, 4.67f}, {50.0f, std::pow(0.5f, 1.12f) * 4.15f + 0.52f},
-        {-20.0f, 0.52f}, {250.0f, 4.67f}, {std::numeric_limits<float>::quiet_NaN(), 0.52f},
+        {0.0f, 0.45f},   {100.0f, 3.6f}, {50.0f, 0.5f * 3.1499999f + 0.45f},
+        {-20.0f, 0.45f}, {250.0f, 3.6f}, {std::numeric_limits<float>::quiet_NaN(), 0.45f},
     };
 
     for (const auto& c : cases)
         EXPECT_NEAR(tapeCurveExponent(c.shape), c.expected, 1e-5f) << c.shape;
 }
 
-TEST(TapeViewMaths, StartRisesFromStandstillAndStopFallsFromFullSpeed)
+TEST(TapeViewMaths, StartRisesFromACrawlAndStopFallsFromFullSpeedToItsRest)
 {
-    for (const auto shape : {0.0f, 50.0f, 100.0f})
+    const struct
     {
-        const auto e = tapeCurveExponent(shape);
-        EXPECT_FLOAT_EQ(tapeCurveHeight(0.0f, e, true), 0.0f);
-        EXPECT_FLOAT_EQ(tapeCurveHeight(1.0f, e, true), 1.0f);
-        EXPECT_FLOAT_EQ(tapeCurveHeight(0.0f, e, false), 1.0f);
-        EXPECT_FLOAT_EQ(tapeCurveHeight(1.0f, e, false), 0.0f);
-        EXPECT_FLOAT_EQ(tapeCurveHeight(-1.0f, e, false), 1.0f) << "fractions clamp to the window";
+        bool tapeStart, triggered;
+        float atStart, atEnd;
+    } cases[] = {
+        {false, false, 1.0f, 0.004f}, // the loop never quite halts
+        {false, true, 1.0f, 0.0f},    // the tape from a press comes to a standstill
+        {true, false, 0.025f, 1.0f},
+        {true, true, 0.015f, 1.0f},
+    };
 
-        for (float x = 0.0f; x < 1.0f; x += 0.125f)
+    for (const auto& c : cases)
+    {
+        for (const auto shape : {0.0f, 50.0f, 100.0f})
         {
-            EXPECT_LE(tapeCurveHeight(x + 0.125f, e, false), tapeCurveHeight(x, e, false));
-            EXPECT_GE(tapeCurveHeight(x + 0.125f, e, true), tapeCurveHeight(x, e, true));
+            SCOPED_TRACE(testing::Message()
+                         << "start " << c.tapeStart << ", triggered " << c.triggered << ", shape " << shape);
+            EXPECT_FLOAT_EQ(tapeCurveHeight(0.0f, shape, c.tapeStart, c.triggered), c.atStart);
+            EXPECT_FLOAT_EQ(tapeCurveHeight(1.0f, shape, c.tapeStart, c.triggered), c.atEnd);
+            EXPECT_FLOAT_EQ(tapeCurveHeight(-1.0f, shape, c.tapeStart, c.triggered), c.atStart)
+                << "fractions clamp to the window";
+
+            for (float x = 0.0f; x < 1.0f; x += 0.125f)
+            {
+                const auto here = tapeCurveHeight(x, shape, c.tapeStart, c.triggered);
+                const auto next = tapeCurveHeight(x + 0.125f, shape, c.tapeStart, c.triggered);
+                EXPECT_TRUE(c.tapeStart ? next >= here : next <= here) << x;
+            }
         }
     }
 }
 
-// The engine's Stop speed, measured: a triggered Stop run over frame-coded input, whose output tells the read
-// head's position on every step, so its speed is the step between two outputs.
+// The engine's tape speed, measured: frame-coded input, whose output tells the read head's position on every
+// step, so the speed is the step between two outputs. Continuous Stop plays its first captured window with the
+// curve from the moment the loop starts (the output jumps back to the window's first frame); triggered Stop runs
+// the tape over the history from a press of Engage.
 namespace
 {
-struct MeasuredStop
+struct MeasuredTape
 {
     std::vector<float> out;
     int windowSteps = 0;
-    int pressFrame = 0;
+    int passStart = 0;
 
     float speedAt(float x) const
     {
-        const auto n = pressFrame + static_cast<int>(x * static_cast<float>(windowSteps - 1));
+        const auto n = passStart + static_cast<int>(x * static_cast<float>(windowSteps - 1));
         return out[static_cast<size_t>(n + 1)] - out[static_cast<size_t>(n)];
     }
 };
 
-MeasuredStop runEngineStop(float shape)
+MeasuredTape runEngineTape(float shape, bool tapeStart, bool triggered)
 {
+    constexpr int window = 12000; // 250 ms at 48 kHz
     EngineRig rig;
     rig.params.mode = 2;
-    rig.params.triggerMode = 1;
+    rig.params.triggerMode = triggered ? 1.0f : 0.0f;
     rig.params.sync = 0;
-    rig.params.freeTimeMs = 250.0f;
+    rig.params.freeTimeMs = msForSamples(window, 48000.0);
     rig.params.shape = shape;
-    rig.params.tapeDirection = 0.0f;
+    rig.params.smooth = 0.0f; // the shortest edge fades
+    rig.params.tapeDirection = tapeStart ? 1.0f : 0.0f;
     rig.prepare(48000.0, 500);
-    rig.runFor(3000, 500);
-    rig.params.trigger = 1;
-    rig.runFor(12000, 500);
-    return {rig.outLeft, 12000, 3000};
+
+    if (triggered)
+    {
+        rig.runFor(3000, 500);
+        rig.params.trigger = 1;
+        rig.runFor(window + 500, 500);
+        return {rig.outLeft, window, 3000};
+    }
+
+    rig.runFor(3 * window, 500);
+    int passStart = 1;
+    while (passStart < static_cast<int>(rig.outLeft.size()) &&
+           rig.outLeft[static_cast<size_t>(passStart)] > rig.outLeft[static_cast<size_t>(passStart - 1)] - 100.0f)
+        ++passStart;
+
+    return {rig.outLeft, window, passStart};
 }
 } // namespace
 
-TEST(TapeViewMaths, DrawnStopCurveTakesTheDirectionOfTheEnginesStopSpeedForEveryShape)
+TEST(TapeViewMaths, DrawnCurveIsTheSpeedTheEnginePlaysInEveryWayOfPlayingDirectionAndShape)
 {
-    const float shapes[] = {0.0f, 50.0f, 100.0f};
-    const float fractions[] = {0.25f, 0.5f, 0.75f};
-    float previousDrawn[3] = {-1.0f, -1.0f, -1.0f};
-    float previousEngine[3] = {-1.0f, -1.0f, -1.0f};
-
-    for (const auto shape : shapes)
+    for (const auto triggered : {false, true})
     {
-        const auto engine = runEngineStop(shape);
-        const auto e = tapeCurveExponent(shape);
-
-        for (int i = 0; i < 3; ++i)
+        for (const auto tapeStart : {false, true})
         {
-            const auto x = fractions[i];
-            const auto drawn = tapeCurveHeight(x, e, false);
-            const auto heard = engine.speedAt(x);
+            for (const auto shape : {0.0f, 50.0f, 100.0f})
+            {
+                const auto engine = runEngineTape(shape, tapeStart, triggered);
+                ASSERT_LT(engine.passStart + engine.windowSteps, static_cast<int>(engine.out.size()));
 
-            // Both bend to the same side of a straight fall from full speed to standstill ...
-            EXPECT_EQ(drawn > 1.0f - x, heard > 1.0f - x)
-                << "shape " << shape << " at " << x << ": drawn " << drawn << ", engine " << heard;
-            // ... and a higher Shape holds speed longer in both.
-            EXPECT_GT(drawn, previousDrawn[i]) << "shape " << shape << " at " << x;
-            EXPECT_GT(heard, previousEngine[i]) << "shape " << shape << " at " << x;
-            previousDrawn[i] = drawn;
-            previousEngine[i] = heard;
+                for (const auto x : {0.1f, 0.3f, 0.5f, 0.7f, 0.9f})
+                    EXPECT_NEAR(tapeCurveHeight(x, shape, tapeStart, triggered), engine.speedAt(x), 0.01f)
+                        << (triggered ? "triggered " : "continuous ") << (tapeStart ? "Start" : "Stop") << ", shape "
+                        << shape << ", at " << x;
+            }
         }
     }
 }

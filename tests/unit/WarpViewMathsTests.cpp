@@ -1,5 +1,7 @@
 #include "views/WarpMaths.h"
 
+#include "PanelMaths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,6 +76,42 @@ TEST(WarpViewMaths, ReadHeadLagsByTheReserveWithinItsLimits)
     for (const auto& c : cases)
         EXPECT_NEAR(WarpMaths::readHeadX(c.writeX, 0.0f, c.stripWidth, c.reserve, c.s), c.readX, 1.0e-3f)
             << c.reserve << " ms on " << c.stripWidth;
+}
+
+TEST(WarpViewMaths, HeadLabelsNeverCrossAHeadOrEachOtherAtAnyReserveAndSize)
+{
+    // The tape strip at the panel's smallest, default and largest scales (its width about 560 s), and every reserve
+    // from none to beyond the strip, in 5 ms steps: the labels' boxes keep clear of both heads (their lines are
+    // 1.35 s and 1.45 s wide) and of each other, and stay inside the strip.
+    for (const auto s : {0.5f, 1.0f, 1.18f, 1.6818f, 2.0f})
+    {
+        const juce::Rectangle<float> strip(40.0f * s, 80.0f * s, 560.0f * s, 130.0f * s);
+        const auto font = PanelMaths::uiFont(6.7f * s, true);
+        const auto readWidth = WarpMaths::headLabelWidth(font, "READ");
+        const auto writeWidth = WarpMaths::headLabelWidth(font, "WRITE");
+        const auto writeX = strip.getRight() - 4.0f * s;
+
+        for (float reserve = 0.0f; reserve <= 2500.0f; reserve += 5.0f)
+        {
+            SCOPED_TRACE(testing::Message() << "scale " << s << ", reserve " << reserve << " ms");
+            const auto readX = WarpMaths::readHeadX(writeX, strip.getX(), strip.getWidth(), reserve, s);
+            const auto labels = WarpMaths::headLabels(readX, writeX, strip, readWidth, writeWidth, s);
+
+            // The whole-pixel boxes the texts are drawn in.
+            const auto read = WarpMaths::headLabelBox(labels.read).toFloat();
+            const auto write = WarpMaths::headLabelBox(labels.write).toFloat();
+            const auto crosses = [](juce::Rectangle<float> r, float x, float width)
+            { return r.getRight() > x - width * 0.5f && r.getX() < x + width * 0.5f; };
+
+            EXPECT_FALSE(read.intersects(write));
+            for (const auto& box : {read, write})
+            {
+                EXPECT_FALSE(crosses(box, readX, 1.35f * s));
+                EXPECT_FALSE(crosses(box, writeX, 1.45f * s));
+                EXPECT_TRUE(strip.contains(box));
+            }
+        }
+    }
 }
 
 TEST(WarpViewMaths, SpeedMapsAroundTheMiddleLineAndClampsToTheGraph)

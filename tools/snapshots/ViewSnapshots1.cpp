@@ -19,20 +19,26 @@ float music(double q)
 
 void fillScopeWithMusic(EngineDisplayState& display)
 {
-    // The 384 values cover about 2.13 s: at 120 BPM some 4.3 quarter notes.
+    // At 48 kHz the 384 scope values cover about 2.13 s: at 120 BPM some 4.3 quarter notes.
+    display.prepare(48000.0);
     ViewDriver::fillScope(display, [](int i) { return music(static_cast<double>(i) * 4.26 / 384.0); });
 }
 
-// Ticks the panel while the input goes on: nine scope values per 50 ms tick, as the engine writes them.
+// Ticks the panel while the input goes on: nine scope values' worth of samples per 50 ms tick, as the engine feeds
+// the scope and the input record.
 void playTicks(GuiTest::PanelFixture& fixture, int ticks, double& scopeQn)
 {
     auto& display = fixture.processor().displayState;
+    const TransportSnapshot stopped;
 
     for (int t = 0; t < ticks; ++t)
     {
         for (int v = 0; v < 9; ++v, scopeQn += 4.26 / 384.0)
             for (int n = 0; n < display.getScopeDecimation(); ++n)
+            {
                 display.pushScopeSample(music(scopeQn));
+                display.pushBarViewSample(music(scopeQn), stopped, 0, 0);
+            }
 
         fixture.tick();
     }
