@@ -230,23 +230,18 @@ void ReverseView::drawSnapshotWave(juce::Graphics& g, const float* wave, juce::R
         return;
 
     constexpr int size = ReverseSnapshot::waveSize;
-    wavePath.clear();
-    wavePath.preallocateSpace(size * 3 + 4);
+    waveCanvas.begin(g, area.expanded(1.0f * s));
+    waveCanvas.newLine(waveLine);
 
     for (int i = 0; i < size; ++i)
     {
         const auto x = area.getX() + static_cast<float>(i) * area.getWidth() / 191.0f;
         const auto y = area.getCentreY() - area.getHeight() * wave[mirrored ? size - 1 - i : i] * 0.38f;
-
-        if (i == 0)
-            wavePath.startNewSubPath(x, y);
-        else
-            wavePath.lineTo(x, y);
+        waveLine.add(x, y, i > 0);
     }
 
-    g.setColour(colour.withAlpha(alpha));
-    g.strokePath(wavePath,
-                 juce::PathStrokeType(1.05f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    waveCanvas.fill(waveLine, colour.withAlpha(alpha), 1.05f * s);
+    waveCanvas.draw(g);
 }
 
 namespace

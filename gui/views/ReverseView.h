@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReverseMaths.h"
+#include "TraceSpans.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -72,5 +73,7 @@ public:
 private:
     void alignCountdown(float playhead, double window) noexcept;
 
-    juce::Path wavePath;
+    // A window's wave, drawn as column spans: a stroke of 192 points in a narrow block costs far more.
+    TraceSpans waveCanvas;
+    TraceSpans::Line waveLine;
 };
