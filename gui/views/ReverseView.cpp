@@ -270,6 +270,17 @@ juce::ColourGradient horizontalGradient(juce::Rectangle<float> block, float y, j
 }
 } // namespace
 
+void ReverseView::paintBlock(juce::Graphics& g, juce::Rectangle<float> block, float t, float a, float s)
+{
+    g.setGradientFill(
+        horizontalGradient(block, block.getCentreY(),
+                           juce::Colour(0xff68f1db).brighter(0.22f * t + 0.1f).withAlpha((0.22f * t + 0.34f) * a),
+                           juce::Colour(0xff35bdd9).brighter(0.1f * t).withAlpha((0.14f * t + 0.15f) * a)));
+    g.fillRoundedRectangle(block, 3.6f * s);
+    g.setColour(juce::Colour(0xff68f1db).brighter(0.22f * t).withAlpha((0.24f * t + 0.72f) * a));
+    g.drawRoundedRectangle(block, 3.6f * s, (0.65f * t + 0.9f) * s);
+}
+
 void ReverseView::drawBlockPlate(juce::Graphics& g, juce::Rectangle<float> block, float t, float a, float s)
 {
     const auto pixels = juce::jlimit(0.25f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
@@ -298,13 +309,7 @@ void ReverseView::drawBlockPlate(juce::Graphics& g, juce::Rectangle<float> block
         pg.addTransform(juce::AffineTransform::scale(pixels));
         const auto inset = static_cast<float>(plate->margin) / pixels;
         const juce::Rectangle<float> local(inset, inset, block.getWidth(), block.getHeight());
-        pg.setGradientFill(
-            horizontalGradient(local, local.getCentreY(),
-                               juce::Colour(0xff68f1db).brighter(0.22f * t + 0.1f).withAlpha((0.22f * t + 0.34f) * a),
-                               juce::Colour(0xff35bdd9).brighter(0.1f * t).withAlpha((0.14f * t + 0.15f) * a)));
-        pg.fillRoundedRectangle(local, 3.6f * s);
-        pg.setColour(juce::Colour(0xff68f1db).brighter(0.22f * t).withAlpha((0.24f * t + 0.72f) * a));
-        pg.drawRoundedRectangle(local, 3.6f * s, (0.65f * t + 0.9f) * s);
+        paintBlock(pg, local, t, a, s);
 
         plate->width = block.getWidth();
         plate->height = block.getHeight();
@@ -426,7 +431,11 @@ void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const L
         const auto t = juce::jlimit(0.0f, 1.0f, slot.flash);
         anyShown = anyShown || a > 0.01f;
 
-        drawBlockPlate(g, block, t, a, s);
+        // A block fading at the timeline's left end has a look of its own on every frame: drawn as it is.
+        if (u < 1.0f)
+            paintBlock(g, block, t, a, s);
+        else
+            drawBlockPlate(g, block, t, a, s);
         drawSnapshotWave(g, slot.wave.data(), block.reduced(3.0f * s, 4.0f * s),
                          juce::Colour(0xffe1fffa).brighter(0.14f * t), (0.16f * t + 0.82f) * a, true, s);
     }

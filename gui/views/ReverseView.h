@@ -87,6 +87,7 @@ private:
         unsigned lastUse = 0;
     };
 
+    static void paintBlock(juce::Graphics& g, juce::Rectangle<float> block, float flash, float alpha, float s);
     void drawBlockPlate(juce::Graphics& g, juce::Rectangle<float> block, float flash, float alpha, float s);
 
     std::array<BlockPlate, 4> blockPlates;
