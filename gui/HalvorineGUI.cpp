@@ -225,11 +225,9 @@ void HalvorineGUI::applyDimming()
     for (auto& pair : valueLabelPairs())
         pair.second->setColour(juce::Label::textColourId, labelColour);
 
+    // Each control repaints itself when its colour changes, and only then.
     for (auto* box : {&timeDivisionBox, &sliceDivisionBox})
-    {
         box->setColour(juce::ComboBox::textColourId, boxColour);
-        box->repaint();
-    }
 
     logo.setAlpha(on ? 1.0f : 0.84f);
 }
@@ -247,7 +245,7 @@ void HalvorineGUI::timerCallback()
     advanceWarpHistory();
     advanceTapeAnimation();
 
-    repaint();
+    repaintWhatChanged();
 }
 
 //==============================================================================

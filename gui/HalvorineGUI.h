@@ -228,6 +228,23 @@ private:
     // The display's static frame and its moving parts (gui/PanelFrame.cpp).
     void paintDisplayFrame(juce::Graphics& g, float s, bool powered, int mode);
     void paintDisplayContents(juce::Graphics& g, float s, int mode);
+    juce::String getTimePillText(int mode) const;
+    juce::String getTransportPillText(bool playing) const;
+    PanelStaticLayer::Key makeLayerKey(float pixelScale) const;
+
+    // Each tick repaints only what has changed since the last: the whole panel when its static layer changes
+    // (size, layout, power, mode), a pill when its text does, the screen while its view may move; controls repaint
+    // themselves when their state changes (gui/PanelFrame.cpp).
+    void repaintWhatChanged();
+    // Whether the view of a mode may show something else than at the last tick.
+    bool viewMayHaveMoved(int mode) const;
+    struct ShownFrame
+    {
+        PanelStaticLayer::Key layerKey;
+        juce::String timePill, transportPill;
+        bool valid = false;
+    };
+    ShownFrame shownFrame;
     void paintScreenFrame(juce::Graphics& g, juce::Rectangle<float> r, float s);
     void paintModeView(juce::Graphics& g, juce::Rectangle<float> r, int mode);
     PanelStaticLayer staticLayer;

@@ -53,19 +53,9 @@ void drawTextIn(juce::Graphics& g, const juce::String& text, juce::Rectangle<flo
 void HalvorineGUI::paintFrame(juce::Graphics& g)
 {
     const auto s = scaled(1.0f);
-    const bool powered = isPowerOn();
-    const int mode = getModeIndex();
-
-    PanelStaticLayer::Key key;
-    key.width = getWidth();
-    key.height = getHeight();
-    key.pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    key.powered = powered;
-    key.mode = mode;
-    key.areas = {headerArea,         modeStripArea, centreArea, displayArea,      controlsArea,      footerArea,
-                 smoothArea,         mixArea,       outputArea, firstCaptionArea, secondCaptionArea, shapeCaptionArea,
-                 playModeCaptionArea};
-    key.logoBounds = logo.getBounds();
+    const auto key = makeLayerKey(g.getInternalContext().getPhysicalPixelScaleFactor());
+    const bool powered = key.powered;
+    const int mode = key.mode;
 
     if (!staticLayer.isEnabled())
     {
@@ -102,6 +92,70 @@ void HalvorineGUI::paintFrame(juce::Graphics& g)
     // The display's moving parts lie inside its frame and overlap nothing painted after it.
     if (powered)
         paintDisplayContents(g, s, mode);
+}
+
+PanelStaticLayer::Key HalvorineGUI::makeLayerKey(float pixelScale) const
+{
+    PanelStaticLayer::Key key;
+    key.width = getWidth();
+    key.height = getHeight();
+    key.pixelScale = pixelScale;
+    key.powered = isPowerOn();
+    key.mode = getModeIndex();
+    key.areas = {headerArea,         modeStripArea, centreArea, displayArea,      controlsArea,      footerArea,
+                 smoothArea,         mixArea,       outputArea, firstCaptionArea, secondCaptionArea, shapeCaptionArea,
+                 playModeCaptionArea};
+    key.logoBounds = logo.getBounds();
+    return key;
+}
+
+void HalvorineGUI::repaintWhatChanged()
+{
+    const auto key = makeLayerKey(1.0f);
+    const auto mode = key.mode;
+
+    if (!shownFrame.valid || key != shownFrame.layerKey)
+    {
+        shownFrame = {key, getTimePillText(mode), getTransportPillText(getDisplayState().getHostIsPlaying()), true};
+        repaint();
+        return;
+    }
+
+    // Unpowered, the screen is dark and the frame static: nothing to paint.
+    if (!key.powered)
+        return;
+
+    const auto s = scaled(1.0f);
+    const auto layout = PanelMaths::displayLayout(displayArea, s);
+    // A pill's outline reaches half its thickness beyond its area, and the edge pixels blend.
+    const auto pillBounds = [s](juce::Rectangle<float> pill)
+    { return pill.expanded(s + 1.0f).getSmallestIntegerContainer(); };
+
+    auto timeText = getTimePillText(mode);
+    if (timeText != shownFrame.timePill)
+    {
+        shownFrame.timePill = std::move(timeText);
+        repaint(pillBounds(layout.timePill));
+    }
+
+    auto transportText = getTransportPillText(getDisplayState().getHostIsPlaying());
+    if (transportText != shownFrame.transportPill)
+    {
+        shownFrame.transportPill = std::move(transportText);
+        repaint(pillBounds(layout.transportPill));
+    }
+
+    // The views draw nothing outside their screen rectangle.
+    if (viewMayHaveMoved(mode))
+        repaint(PanelMaths::screenRect(layout.screenArea, s).getSmallestIntegerContainer());
+}
+
+bool HalvorineGUI::viewMayHaveMoved(int mode) const
+{
+    // The views do not yet tell whether their picture moved (a view could compare what its picture is drawn from
+    // with what it was at the last tick), so a powered screen is repainted on every tick.
+    juce::ignoreUnused(mode);
+    return true;
 }
 
 void HalvorineGUI::setStaticLayerCaching(bool shouldCache)
@@ -236,19 +290,22 @@ void HalvorineGUI::paintDisplayFrame(juce::Graphics& g, float s, bool powered, i
 void HalvorineGUI::paintDisplayContents(juce::Graphics& g, float s, int mode)
 {
     const auto layout = PanelMaths::displayLayout(displayArea, s);
-    auto& display = getDisplayState();
-
-    const auto timeText =
-        mode == 5 ? juce::String(static_cast<double>(display.getWarpSpeed()), 2) + "x" : getTimeDisplayText();
-    PanelMaths::drawStatusPill(g, layout.timePill, timeText, true, s);
-
-    if (display.getHostIsPlaying())
-        PanelMaths::drawStatusPill(g, layout.transportPill,
-                                   juce::String(static_cast<double>(display.getHostBpm()), 1) + " BPM", true, s);
-    else
-        PanelMaths::drawStatusPill(g, layout.transportPill, "TRANSPORT IDLE", false, s);
-
+    PanelMaths::drawStatusPill(g, layout.timePill, getTimePillText(mode), true, s);
+    const auto playing = getDisplayState().getHostIsPlaying();
+    PanelMaths::drawStatusPill(g, layout.transportPill, getTransportPillText(playing), playing, s);
     paintModeView(g, PanelMaths::screenRect(layout.screenArea, s), mode);
+}
+
+juce::String HalvorineGUI::getTimePillText(int mode) const
+{
+    return mode == 5 ? juce::String(static_cast<double>(getDisplayState().getWarpSpeed()), 2) + "x"
+                     : getTimeDisplayText();
+}
+
+juce::String HalvorineGUI::getTransportPillText(bool playing) const
+{
+    return playing ? juce::String(static_cast<double>(getDisplayState().getHostBpm()), 1) + " BPM"
+                   : juce::String("TRANSPORT IDLE");
 }
 
 void HalvorineGUI::paintScreenFrame(juce::Graphics& g, juce::Rectangle<float> r, float s)

@@ -42,7 +42,14 @@ void PanelStaticLayer::prepareImage(const Key& newKey)
 void PanelStaticLayer::drawImage(juce::Graphics& g) const
 {
     if (key.pixelScale == 1.0f)
+    {
         g.drawImageAt(image, 0, 0);
-    else
-        g.drawImageTransformed(image, juce::AffineTransform::scale(1.0f / key.pixelScale));
+        return;
+    }
+
+    // One layer pixel per device pixel: where a fractional display scale puts the panel's origin between device
+    // pixels, the layer is copied to the nearest whole pixel instead of being resampled pixel by pixel.
+    const juce::Graphics::ScopedSaveState state(g);
+    g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed(image, juce::AffineTransform::scale(1.0f / key.pixelScale));
 }

@@ -1,0 +1,89 @@
+#include "LiveEditorWindow.h"
+
+#include "gui/WindowPixels.h"
+
+namespace
+{
+// Counts what the peer paints: the framework asks the top-level component's look for the context of every paint,
+// with the region it is about to paint as the clip. The look is the framework's default one otherwise.
+class CountingLook final : public juce::LookAndFeel_V4
+{
+public:
+    std::unique_ptr<juce::LowLevelGraphicsContext> createGraphicsContext(const juce::Image& image,
+                                                                         juce::Point<int> origin,
+                                                                         const juce::RectangleList<int>& clip) override
+    {
+        ++painted.paints;
+        for (const auto& r : clip)
+            painted.pixels += static_cast<double>(r.getWidth()) * static_cast<double>(r.getHeight());
+        return juce::LookAndFeel_V4::createGraphicsContext(image, origin, clip);
+    }
+
+    LiveEditorWindow::Painted painted;
+};
+
+} // namespace
+
+class LiveEditorWindow::Holder final : public juce::Component, private juce::ComponentListener
+{
+public:
+    explicit Holder(juce::Component& editorToHold) : held(editorToHold)
+    {
+        setLookAndFeel(&look);
+        setOpaque(true);
+        addAndMakeVisible(held);
+        held.addComponentListener(this);
+        setSize(held.getBoundsInParent().getWidth(), held.getBoundsInParent().getHeight());
+    }
+
+    ~Holder() override
+    {
+        held.removeComponentListener(this);
+        removeChildComponent(&held);
+        setLookAndFeel(nullptr);
+    }
+
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+
+    CountingLook look;
+
+private:
+    void componentMovedOrResized(juce::Component& component, bool, bool wasResized) override
+    {
+        // The editor's bounds in the window include the host's scale.
+        if (wasResized)
+            setSize(component.getBoundsInParent().getWidth(), component.getBoundsInParent().getHeight());
+    }
+
+    juce::Component& held;
+};
+
+LiveEditorWindow::LiveEditorWindow(juce::AudioProcessor& processor, int x, int y, float hostScale)
+    : editor(processor.createEditorIfNeeded())
+{
+    jassert(editor != nullptr);
+    if (hostScale != 1.0f)
+        editor->setScaleFactor(hostScale);
+    holder = std::make_unique<Holder>(*editor);
+    holder->setTopLeftPosition(x, y);
+    holder->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+    holder->setVisible(true);
+}
+
+LiveEditorWindow::~LiveEditorWindow()
+{
+    holder.reset();
+    if (editor != nullptr)
+        editor->processor.editorBeingDeleted(editor.get());
+    editor.reset();
+}
+
+LiveEditorWindow::Painted LiveEditorWindow::getPainted() const noexcept
+{
+    return holder->look.painted;
+}
+
+juce::Image LiveEditorWindow::grab() const
+{
+    return readWindowPixels(*holder);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// The plug-in's editor in a window on the X display, as a host shows it: an opaque top-level window (painted
+// black, as the framework's plug-in wrapper does) holds the editor, and the framework's own peer repaints it on
+// the message loop. It counts what the peer repaints and reads the window's pixels back from the X server.
+// Message thread only.
+class LiveEditorWindow
+{
+public:
+    // Opens the processor's editor (createEditor) in a window at (x, y), scaled as a host scales it for a display
+    // of that many pixels per point (the framework's plug-in wrappers call setScaleFactor).
+    LiveEditorWindow(juce::AudioProcessor& processor, int x, int y, float hostScale = 1.0f);
+    ~LiveEditorWindow();
+
+    juce::AudioProcessorEditor& getEditor() noexcept { return *editor; }
+
+    // What the peer has painted since the window opened: paints and pixels.
+    struct Painted
+    {
+        juce::int64 paints = 0;
+        double pixels = 0.0;
+    };
+    Painted getPainted() const noexcept;
+
+    // The window's pixels as the X server shows them; a null image when they cannot be read.
+    juce::Image grab() const;
+
+private:
+    class Holder;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<Holder> holder;
+
+    JUCE_DECLARE_NON_COPYABLE(LiveEditorWindow)
+};

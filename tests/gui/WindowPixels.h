@@ -1,0 +1,8 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// What a window on the X display shows, read back from the server (X11 only; the display must be prepared as
+// GuiTestSupport prepares it). Its pending repaints are painted and sent first. A null image when the component
+// has no window or the pixels cannot be read. Message thread only.
+juce::Image readWindowPixels(juce::Component& topLevel);
