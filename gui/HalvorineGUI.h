@@ -2,8 +2,11 @@
 
 #include "BrandLogoSimple.h"
 #include "HalvorineAudioProcessor.h"
+#include "PanelLayout.h"
 #include "PanelStaticLayer.h"
 #include "ValueReadout.h"
+#include "looks/Palette.h"
+#include "looks/UiFont.h"
 #include "views/RepeatView.h"
 #include "views/ReverseView.h"
 #include "views/SlowView.h"
@@ -48,7 +51,6 @@ public:
     //==============================================================================
     // Helpers shared by the looks, painters and views.
     float scaled(float designLength) const;
-    static juce::Font makeUiFont(float height, bool bold);
     bool isPowerOn() const;
     int getModeIndex() const;
     juce::String getTimeDisplayText() const;
@@ -171,10 +173,10 @@ private:
     void applyDimming();
 
     // Layout (gui/HalvorineGUILayout.cpp).
-    void layoutHeader();
-    void layoutModeButtons();
+    void layoutHeader(const PanelLayout::FrameAreas& frame);
+    void layoutModeButtons(const PanelLayout::FrameAreas& frame);
     void layoutControls();
-    void layoutFooter();
+    void layoutFooter(const PanelLayout::FrameAreas& frame);
     void applyBounds(juce::Component& component, juce::Rectangle<float> bounds);
 
     //==============================================================================

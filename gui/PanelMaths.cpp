@@ -1,7 +1,6 @@
 #include "PanelMaths.h"
 
 #include "EngineDisplayState.h"
-#include "looks/Palette.h"
 
 #include <array>
 #include <cmath>
@@ -20,16 +19,6 @@ double usableBpm(double bpm) noexcept
     return std::isfinite(bpm) ? juce::jmax(bpm, 1.0) : 120.0;
 }
 } // namespace
-
-float scaleForSize(float width, float height) noexcept
-{
-    return juce::jlimit(0.5f, 2.0f, juce::jmin(height / designHeight, width / designWidth));
-}
-
-juce::Font uiFont(float height, bool bold)
-{
-    return juce::Font(height, bold ? juce::Font::bold : juce::Font::plain);
-}
 
 juce::Colour rgbAlpha(juce::uint32 rgb, float alpha) noexcept
 {
@@ -150,7 +139,7 @@ void drawCaption(juce::Graphics& g, juce::Rectangle<float> area, const juce::Str
     if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
         return;
     g.setColour(rgbAlpha(Palette::dimmedText, powered ? 0.92f : 0.2f));
-    g.setFont(uiFont(9.1f * s, true));
+    g.setFont(makeUiFont(9.1f * s, true));
     g.drawText(text, area.toNearestInt(), juce::Justification::centredLeft, false);
 }
 
@@ -167,7 +156,7 @@ void drawStatusPill(juce::Graphics& g, juce::Rectangle<float> area, const juce::
 
     g.setColour(juce::Colour(highlighted ? Palette::withAlpha(Palette::text, 0xd1)
                                          : Palette::withAlpha(Palette::dimmedText, 0xa8)));
-    g.setFont(uiFont(10.0f * s, true));
+    g.setFont(makeUiFont(10.0f * s, true));
     g.drawFittedText(text, area.reduced(6.0f * s, 0.0f).toNearestInt(), juce::Justification::centred, 1);
 }
 
@@ -212,7 +201,7 @@ void drawScopeWave(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour 
 void drawLabelValue(juce::Graphics& g, juce::Rectangle<float> area, const juce::String& label,
                     const juce::String& value, float s, bool powered)
 {
-    g.setFont(uiFont(8.2f * s, true));
+    g.setFont(makeUiFont(8.2f * s, true));
     const auto pixels = area.toNearestInt();
     g.setColour(Palette::colour(Palette::dimmedText, 0xd6));
     g.drawText(label, pixels, juce::Justification::centredLeft, false);

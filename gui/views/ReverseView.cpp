@@ -302,7 +302,7 @@ void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const L
     const auto frac = static_cast<float>(juce::jlimit(0.002, 1.0, window / span));
     const auto powerFactor = look.powered ? 1.0f : 0.32f;
 
-    g.setFont(PanelMaths::uiFont(9.0f * s, true));
+    g.setFont(makeUiFont(9.0f * s, true));
     g.setColour(juce::Colour(0xe0eff5f7));
     g.drawText("INPUT", rowA.toNearestInt(), juce::Justification::centredLeft, false);
     g.setColour(rgbAlpha(0x68f1db, look.powered ? 0.88f : 0.3f));

@@ -22,7 +22,7 @@ juce::PathStrokeType stroke(float width)
 void drawLaneLabels(juce::Graphics& g, juce::Rectangle<float> area, const juce::String& left, const juce::String& right,
                     float s, bool powered)
 {
-    g.setFont(PanelMaths::uiFont(9.0f * s, true));
+    g.setFont(makeUiFont(9.0f * s, true));
     g.setColour(juce::Colour(0xe6eff5f7));
     g.drawText(left, area.toNearestInt(), juce::Justification::centredLeft, false);
     g.setColour(rgbAlpha(0x68f1db, powered ? 0.92f : 0.3f));

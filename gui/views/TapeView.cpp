@@ -111,7 +111,7 @@ void TapeView::paintWith(juce::Graphics& g, juce::Rectangle<float> area, const L
     PanelMaths::drawGrid(g, plot, 8, 0.085f, s);
 
     static const char* const levelLabels[] = {"1x", ".75", ".50", ".25", "0x"};
-    g.setFont(PanelMaths::uiFont(7.0f * s, true));
+    g.setFont(makeUiFont(7.0f * s, true));
 
     for (int i = 0; i < 5; ++i)
     {

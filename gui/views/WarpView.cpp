@@ -75,7 +75,7 @@ void WarpView::paintTape(juce::Graphics& g, juce::Rectangle<float> a, const Pain
     g.drawLine(writeX, q.getY() - s, writeX, q.getBottom() + s, 1.45f * s);
 
     // Each label beside its own head, its text set against that head.
-    const auto font = HalvorineGUI::makeUiFont(6.7f * s, true);
+    const auto font = makeUiFont(6.7f * s, true);
     const auto labels = WarpMaths::headLabels(readX, writeX, q, WarpMaths::headLabelWidth(font, "READ"),
                                               WarpMaths::headLabelWidth(font, "WRITE"), s);
 
@@ -105,7 +105,7 @@ void WarpView::paintSpeedGraph(juce::Graphics& g, juce::Rectangle<float> b, cons
     g.setColour(rgbAt(0x68f1db, 0.3f * dim));
     g.drawLine(p.getX(), midY, p.getRight(), midY, 0.9f * s);
 
-    g.setFont(HalvorineGUI::makeUiFont(6.5f * s, true));
+    g.setFont(makeUiFont(6.5f * s, true));
     g.setColour(rgbAt(0x99aab2, 0.6f));
     const char* scaleTexts[] = {"1.25x", "1.00x", "0.75x"};
 
