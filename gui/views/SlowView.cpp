@@ -14,11 +14,6 @@ namespace
 {
 const juce::Colour segmentColours[2] = {juce::Colour(0xff44e1cc), juce::Colour(0xff31dec7).brighter(0.045f)};
 
-juce::PathStrokeType stroke(float width)
-{
-    return juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-}
-
 void drawLaneLabels(juce::Graphics& g, juce::Rectangle<float> area, const juce::String& left, const juce::String& right,
                     float s, bool powered)
 {
@@ -141,48 +136,6 @@ void drawDryOutput(juce::Graphics& g, juce::Rectangle<float> area, double startQ
 }
 
 } // namespace
-
-void SlowView::TracePath::reset(int points)
-{
-    path.clear();
-    path.preallocateSpace(points * 3 + 16);
-    hasPending = false;
-}
-
-void SlowView::TracePath::add(float x, float y, bool penDown)
-{
-    if (!penDown)
-    {
-        finish();
-        path.startNewSubPath(x, y);
-        lastY = y;
-        return;
-    }
-
-    // Three points at one height: the middle one lies on the line between the others.
-    if (hasPending && pendingY == y && lastY == y)
-    {
-        pendingX = x;
-        return;
-    }
-
-    finish();
-    pendingX = x;
-    pendingY = y;
-    hasPending = true;
-}
-
-const juce::Path& SlowView::TracePath::finish()
-{
-    if (hasPending)
-    {
-        path.lineTo(pendingX, pendingY);
-        lastY = pendingY;
-        hasPending = false;
-    }
-
-    return path;
-}
 
 void SlowView::drawLane(juce::Graphics& g, LaneCache& cache, juce::Rectangle<float> area, double start, double spanQn,
                         double barQn, float s)
@@ -314,9 +267,10 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
 
     // Input trace: the whole input in grey, the windows of the view in their alternating colours.
     const auto n1 = tracePoints(t1.getWidth());
-    inputPath.reset(n1);
-    inputSegments[0].reset(n1);
-    inputSegments[1].reset(n1);
+    inputCanvas.begin(g, layout.inputLane);
+    inputCanvas.newLine(inputPath);
+    inputCanvas.newLine(inputSegments[0]);
+    inputCanvas.newLine(inputSegments[1]);
     auto lastParity = -1;
     auto prevDrawn = false, prevInWindow = false;
     float prevX = 0.0f, prevY = 0.0f;
@@ -379,24 +333,17 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
         prevY = y;
     }
 
-    if (!inputPath.finish().isEmpty())
-    {
-        g.setColour(rgbAlpha(0x99aab2, env * 0.38f));
-        g.strokePath(inputPath.path, stroke(1.22f * s));
-    }
+    inputCanvas.fill(inputPath, rgbAlpha(0x99aab2, env * 0.38f), 1.22f * s);
 
     for (int parity = 0; parity < 2; ++parity)
     {
-        const auto& path = inputSegments[parity].finish();
-        if (path.isEmpty())
-            continue;
-
         const auto colour = segmentColours[parity];
-        g.setColour(colour.withAlpha(env * (parity == 0 ? 0.255f : 0.08f)));
-        g.strokePath(path, stroke((parity == 0 ? 4.8f : 2.7f) * s));
-        g.setColour(colour.withAlpha(env * (parity == 0 ? 0.99f : 0.94f)));
-        g.strokePath(path, stroke(1.46f * s));
+        inputCanvas.fill(inputSegments[parity], colour.withAlpha(env * (parity == 0 ? 0.255f : 0.08f)),
+                         (parity == 0 ? 4.8f : 2.7f) * s);
+        inputCanvas.fill(inputSegments[parity], colour.withAlpha(env * (parity == 0 ? 0.99f : 0.94f)), 1.46f * s);
     }
+
+    inputCanvas.draw(g);
 
     const auto xOn = [](juce::Rectangle<float> area, double q, double startQn, double spanQn)
     { return area.getX() + static_cast<float>((q - startQn) / spanQn) * area.getWidth(); };
@@ -444,8 +391,9 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
 
         // Output trace: each window as recorded so far, stretched over its copy.
         const auto n2 = tracePoints(t2.getWidth());
-        outputSegments[0].reset(n2);
-        outputSegments[1].reset(n2);
+        outputCanvas.begin(g, layout.outputLane);
+        outputCanvas.newLine(outputSegments[0]);
+        outputCanvas.newLine(outputSegments[1]);
         auto lastWindow = -1.0;
 
         for (int i = 0; i < n2; ++i)
@@ -480,16 +428,13 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
 
         for (int parity = 0; parity < 2; ++parity)
         {
-            const auto& path = outputSegments[parity].finish();
-            if (path.isEmpty())
-                continue;
-
             const auto colour = segmentColours[parity];
-            g.setColour(colour.withAlpha(env * (parity == 0 ? 0.275f : 0.09f)));
-            g.strokePath(path, stroke((parity == 0 ? 5.0f : 2.8f) * s));
-            g.setColour(colour.withAlpha(env * (parity == 0 ? 0.99f : 0.95f)));
-            g.strokePath(path, stroke(1.5f * s));
+            outputCanvas.fill(outputSegments[parity], colour.withAlpha(env * (parity == 0 ? 0.275f : 0.09f)),
+                              (parity == 0 ? 5.0f : 2.8f) * s);
+            outputCanvas.fill(outputSegments[parity], colour.withAlpha(env * (parity == 0 ? 0.99f : 0.95f)), 1.5f * s);
         }
+
+        outputCanvas.draw(g);
 
         g.setColour(rgbAlpha(0x31dec7, env * 0.17f));
         for (int j = 1; j < periods.segCount; ++j)

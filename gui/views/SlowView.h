@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TraceSpans.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <limits>
@@ -46,19 +48,6 @@ public:
     bool stretchLastSync = true;
 
 private:
-    // A trace built point by point that keeps only the ends of a flat run (neighbouring points in one bar-view
-    // cell): the same line with fewer joints to stroke.
-    struct TracePath
-    {
-        juce::Path path;
-        bool hasPending = false;
-        float lastY = 0.0f, pendingX = 0.0f, pendingY = 0.0f;
-
-        void reset(int points);
-        void add(float x, float y, bool penDown);
-        const juce::Path& finish();
-    };
-
     // A lane's background and grid, drawn once per size and page instead of on every paint.
     struct LaneCache
     {
@@ -72,6 +61,8 @@ private:
     void drawLane(juce::Graphics& g, LaneCache& cache, juce::Rectangle<float> area, double start, double spanQn,
                   double barQn, float s);
 
-    TracePath inputPath, inputSegments[2], outputSegments[2];
+    // The traces, drawn as per-column spans over each lane.
+    TraceSpans inputCanvas, outputCanvas;
+    TraceSpans::Line inputPath, inputSegments[2], outputSegments[2];
     LaneCache laneCaches[2];
 };

@@ -1,0 +1,125 @@
+#include "LooksTestSupport.h"
+
+#include "views/TraceSpans.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+const juce::Colour background(0xff0b1016);
+const juce::Colour trace(0xff44e1cc);
+
+// A trace as the views draw one: 1.8 points per pixel through a signal with slow and fast parts and a burst.
+float signalAt(float f)
+{
+    const auto burst = std::exp(-12.0f * std::fmod(f * 4.0f, 1.0f));
+    return 0.35f * std::sin(f * 40.0f) + 0.5f * burst * std::sin(f * 900.0f);
+}
+
+struct Picture
+{
+    int width, height;
+    float pixelScale;
+};
+
+// The same line with a glow under it, stroked as a path or drawn as column spans.
+juce::Image render(const Picture& picture, bool spans)
+{
+    const auto pw = juce::roundToInt(static_cast<float>(picture.width) * picture.pixelScale);
+    const auto ph = juce::roundToInt(static_cast<float>(picture.height) * picture.pixelScale);
+    juce::Image image(juce::Image::RGB, pw, ph, false, juce::SoftwareImageType());
+    juce::Graphics g(image);
+    g.fillAll(background);
+    g.addTransform(juce::AffineTransform::scale(picture.pixelScale));
+
+    const auto area =
+        juce::Rectangle<float>(static_cast<float>(picture.width), static_cast<float>(picture.height)).reduced(6.0f);
+    const auto points = juce::roundToInt(1.8f * area.getWidth());
+    const auto pointAt = [&](int i)
+    {
+        const auto f = static_cast<float>(i) / static_cast<float>(points - 1);
+        return juce::Point<float>(area.getX() + f * area.getWidth(),
+                                  area.getCentreY() - area.getHeight() * 0.43f * signalAt(f));
+    };
+
+    if (spans)
+    {
+        TraceSpans canvas;
+        TraceSpans::Line line;
+        canvas.begin(g, area.expanded(4.0f));
+        canvas.newLine(line);
+        for (int i = 0; i < points; ++i)
+            line.add(pointAt(i).x, pointAt(i).y, i > 0);
+        canvas.fill(line, trace.withAlpha(0.255f), 4.8f);
+        canvas.fill(line, trace.withAlpha(0.99f), 1.46f);
+        canvas.draw(g);
+    }
+    else
+    {
+        juce::Path path;
+        path.startNewSubPath(pointAt(0));
+        for (int i = 1; i < points; ++i)
+            path.lineTo(pointAt(i));
+        const auto stroke = [](float width)
+        { return juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded); };
+        g.setColour(trace.withAlpha(0.255f));
+        g.strokePath(path, stroke(4.8f));
+        g.setColour(trace.withAlpha(0.99f));
+        g.strokePath(path, stroke(1.46f));
+    }
+
+    return image;
+}
+
+// How far a pixel is lit above the background, 0 to 1 (the green channel, the trace's strongest).
+float lit(const juce::Image& image, int x, int y)
+{
+    return static_cast<float>(image.getPixelAt(x, y).getGreen() - background.getGreen()) /
+           static_cast<float>(trace.getGreen() - background.getGreen());
+}
+} // namespace
+
+// Column spans stand in for a stroked trace: per column, as much light in the same place, and the line's bright
+// core where the stroke's is.
+TEST(TraceSpans, ColumnSpansLookLikeTheStrokedTrace)
+{
+    const Picture pictures[] = {{500, 120, 1.0f}, {1380, 170, 1.0f}, {700, 150, 1.5f}, {400, 100, 2.0f}};
+
+    for (const auto& picture : pictures)
+    {
+        const auto stroked = render(picture, false);
+        const auto spanned = render(picture, true);
+        const auto name = juce::String(picture.width) + "x" + juce::String(picture.height) + "-at-" +
+                          juce::String(picture.pixelScale);
+        GuiTest::writePng(stroked, LooksTest::pictureFile("trace-stroked-" + name));
+        GuiTest::writePng(spanned, LooksTest::pictureFile("trace-spans-" + name));
+
+        double inkStroked = 0.0, inkSpanned = 0.0, columnError = 0.0;
+        int coreBoth = 0, coreEither = 0;
+
+        for (int x = 0; x < stroked.getWidth(); ++x)
+        {
+            double a = 0.0, b = 0.0;
+            for (int y = 0; y < stroked.getHeight(); ++y)
+            {
+                const auto s = lit(stroked, x, y), t = lit(spanned, x, y);
+                a += s;
+                b += t;
+                coreBoth += s > 0.6f && t > 0.6f ? 1 : 0;
+                coreEither += s > 0.6f || t > 0.6f ? 1 : 0;
+            }
+            inkStroked += a;
+            inkSpanned += b;
+            columnError += std::abs(a - b);
+        }
+
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_NEAR(inkSpanned / inkStroked, 1.0, 0.15);
+        EXPECT_LT(columnError / inkStroked, 0.12);
+        EXPECT_GT(static_cast<double>(coreBoth) / std::max(coreEither, 1), 0.75);
+        std::printf("%s ink %.3f column error %.3f core overlap %.3f\n", name.toRawUTF8(), inkSpanned / inkStroked,
+                    columnError / inkStroked, static_cast<double>(coreBoth) / std::max(coreEither, 1));
+    }
+}
