@@ -14,7 +14,8 @@ class EngineDisplayState;
 namespace PanelMaths
 {
 //==============================================================================
-// rgb (0xRRGGBB) at an alpha fraction; the byte rounds to nearest, halves to even, clamped to 0 ... 255.
+// A colour (its own alpha byte ignored) at an alpha fraction; the byte rounds to nearest, halves to even,
+// clamped to 0 ... 255.
 juce::Colour rgbAlpha(juce::uint32 rgb, float alpha) noexcept;
 
 // The palette's accent gradient from accentLeft through accentMid to accentRight, each at its own alpha.
