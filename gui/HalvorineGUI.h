@@ -55,6 +55,9 @@ public:
     int getModeIndex() const;
     juce::String getTimeDisplayText() const;
     juce::String formatValue(const juce::Slider& slider) const;
+    // The two controls whose shown state a view draws: the shape slider's value and the slice box's text.
+    double getShapeValue() const { return shapeSlider.getValue(); }
+    juce::String getSliceDivisionText() const { return sliceDivisionBox.getText(); }
 
     HalvorineAudioProcessor& getProcessor() const noexcept { return processor; }
     EngineDisplayState& getDisplayState() const noexcept { return processor.displayState; }
@@ -128,13 +131,6 @@ public:
 
 private:
     friend struct HalvorineGUITestAccess;
-    friend class SlowView;
-    friend class ReverseView;
-    friend class TapeView;
-    friend class StutterView;
-    friend class RepeatView;
-    friend class WarpView;
-    friend class SliceCore;
 
     void timerCallback() override;
 

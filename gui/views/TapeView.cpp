@@ -36,7 +36,7 @@ void TapeView::paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGU
     look.powered = panel.isPowerOn();
     look.tapeStart = panel.getProcessor().getParameterValue(ViewParameterIds::get().tapeDirection) >= 0.5f;
     look.triggered = panel.getProcessor().getParameterValue(ViewParameterIds::get().triggerMode) >= 0.5f;
-    look.shapeValue = panel.shapeSlider.getValue();
+    look.shapeValue = panel.getShapeValue();
     paintWith(g, area, look);
 }
 
