@@ -12,7 +12,7 @@ struct Variant
 {
     float inset, corner, hoverBrightening, extraTop, bottomDarkening;
     juce::uint8 accentLeft, accentMid, accentRight;
-    juce::uint32 hoverTint, outline;
+    juce::uint8 hoverTintAlpha, outlineAlpha; // of accentGlow and muted
 };
 
 // Alphas written as the bytes the fractions of the palette round to.
@@ -21,53 +21,17 @@ Variant variantFor(Kind kind)
     switch (kind)
     {
     case Kind::mode:
-        return {0.65f,
-                7.0f,
-                0.085f,
-                0.015f,
-                0.0f,
-                0x4c,
-                0x3d,
-                0x2e,
-                Palette::withAlpha(Palette::accentMid, 0x0e),
-                Palette::withAlpha(Palette::muted, 0x80)};
+        return {0.65f, 7.0f, 0.085f, 0.015f, 0.0f, 0x4c, 0x3d, 0x2e, 0x0e, 0x80};
     case Kind::step:
-        return {0.45f,
-                5.5f,
-                0.045f,
-                0.0f,
-                0.06f,
-                0x3d,
-                0x3d,
-                0x24,
-                Palette::withAlpha(Palette::accentMid, 0x13),
-                Palette::withAlpha(Palette::muted, 0x75)};
+        return {0.45f, 5.5f, 0.045f, 0.0f, 0.06f, 0x3d, 0x3d, 0x24, 0x13, 0x75};
     case Kind::engage:
-        return {0.65f,
-                8.0f,
-                0.06f,
-                0.0f,
-                0.0f,
-                0x63,
-                0x57,
-                0x40,
-                Palette::withAlpha(Palette::accentMid, 0x0e),
-                Palette::withAlpha(Palette::muted, 0x8f)};
+        return {0.65f, 8.0f, 0.06f, 0.0f, 0.0f, 0x63, 0x57, 0x40, 0x0e, 0x8f};
     case Kind::power:
     case Kind::tape:
     case Kind::plain:
         break;
     }
-    return {0.65f,
-            5.5f,
-            0.06f,
-            0.0f,
-            0.0f,
-            0x3d,
-            0x3d,
-            0x24,
-            Palette::withAlpha(Palette::accentMid, 0x0e),
-            Palette::withAlpha(Palette::muted, 0x8f)};
+    return {0.65f, 5.5f, 0.06f, 0.0f, 0.0f, 0x3d, 0x3d, 0x24, 0x0e, 0x8f};
 }
 
 struct Group
@@ -188,7 +152,7 @@ void HalvorineGUI::ButtonLookAndFeel::drawButtonBackground(juce::Graphics& g, ju
     }
     else if (hover && active)
     {
-        g.setColour(juce::Colour(v.hoverTint));
+        g.setColour(Palette::colour(Palette::accentGlow, v.hoverTintAlpha));
         g.fillRoundedRectangle(inner, innerCorner);
     }
 
@@ -201,7 +165,7 @@ void HalvorineGUI::ButtonLookAndFeel::drawButtonBackground(juce::Graphics& g, ju
     if (on && active)
         g.setColour(Palette::colour(Palette::accent, 0xf0));
     else
-        g.setColour(juce::Colour(enabled ? v.outline : Palette::withAlpha(Palette::muted, 0x3d)));
+        g.setColour(Palette::colour(Palette::muted, enabled ? v.outlineAlpha : juce::uint8{0x3d}));
     g.drawRoundedRectangle(b, k, on ? 1.25f * s : 0.85f * s);
 }
 

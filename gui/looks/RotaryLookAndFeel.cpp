@@ -14,9 +14,10 @@ juce::PathStrokeType roundStroke(float thickness)
     return juce::PathStrokeType(thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 }
 
-juce::ColourGradient verticalGradient(juce::Rectangle<float> r, juce::Colour top, juce::Colour bottom)
+juce::ColourGradient verticalGradient(juce::Rectangle<float> r, Palette::Argb top, Palette::Argb bottom)
 {
-    return juce::ColourGradient(top, r.getCentreX(), r.getY(), bottom, r.getCentreX(), r.getBottom(), false);
+    return juce::ColourGradient(Palette::colour(top), r.getCentreX(), r.getY(), Palette::colour(bottom), r.getCentreX(),
+                                r.getBottom(), false);
 }
 
 void drawMarkLabel(juce::Graphics& g, const juce::String& text, float x, float top, float width, float height)
@@ -151,8 +152,7 @@ void HalvorineGUI::RotaryLookAndFeel::drawRotarySlider(juce::Graphics& g, int x,
     g.fillEllipse(L - 1.2f * s, k.square.getY() + 1.2f * s, m + 2.4f * s, m + 2.4f * s);
 
     const auto body = k.square.reduced(s);
-    juce::ColourGradient bodyFill =
-        verticalGradient(body, Palette::colour(Palette::knobBodyTop), Palette::colour(Palette::knobBodyBottom));
+    juce::ColourGradient bodyFill = verticalGradient(body, Palette::knobBodyTop, Palette::knobBodyBottom);
     bodyFill.addColour(0.52, Palette::colour(Palette::knobBodyMid));
     g.setGradientFill(bodyFill);
     g.fillEllipse(body);
@@ -196,8 +196,7 @@ void HalvorineGUI::RotaryLookAndFeel::drawRotarySlider(juce::Graphics& g, int x,
     g.strokePath(valueArc, roundStroke(4.2f * s));
 
     const auto cap = k.square.reduced(m / 8.0f);
-    juce::ColourGradient capFill =
-        verticalGradient(cap, Palette::colour(Palette::knobCapTop), Palette::colour(Palette::knobCapBottom));
+    juce::ColourGradient capFill = verticalGradient(cap, Palette::knobCapTop, Palette::knobCapBottom);
     capFill.addColour(0.48, Palette::colour(Palette::knobCapMid));
     g.setGradientFill(capFill);
     g.fillEllipse(cap);
