@@ -2,6 +2,8 @@
 // per mode, power on and off, at three sizes. Run it by hand from a Release build for the README table;
 // CTest runs --smoke only. --uncached paints the frame without its cached static layer; --compare measures
 // both, row by row.
+#include "BenchPlayHead.h"
+#include "RealTimeFeeder.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/ViewDisplayDriver.h"
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -36,6 +39,45 @@ struct Row
 {
     juce::String name;
     std::function<void(GuiTest::PanelFixture&)> setUp;
+    std::function<void(GuiTest::PanelFixture&)> betweenFrames = {}; // untimed, before each frame's tick
+};
+
+// The live benchmark's signal played through the panel's own processor, offline: the engine writes the display as
+// it does in a host, so the views draw what a user sees (beats, bursts, noise) rather than a smooth wave.
+struct OfflinePlayer
+{
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 480; // five blocks per 50 ms frame
+
+    BenchPlayHead playHead;
+    juce::AudioBuffer<float> signal, block;
+    juce::MidiBuffer midi;
+    int position = 0;
+
+    void start(HalvorineAudioProcessor& processor)
+    {
+        playHead = {};
+        playHead.sampleRate = sampleRate;
+        playHead.bpm = 120.0;
+        signal = RealTimeFeeder::makeBeatSignal(sampleRate, playHead.bpm);
+        block.setSize(2, blockSize);
+        position = 0;
+        processor.setPlayHead(&playHead);
+        processor.prepareToPlay(sampleRate, blockSize);
+    }
+
+    void play(HalvorineAudioProcessor& processor, double seconds)
+    {
+        for (auto blocks = juce::roundToInt(seconds * sampleRate / blockSize); blocks > 0; --blocks)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample(channel, i, signal.getSample(channel, (position + i) % signal.getNumSamples()));
+            position = (position + blockSize) % signal.getNumSamples();
+            processor.processBlock(block, midi);
+            playHead.advance(blockSize);
+        }
+    }
 };
 
 // A playing host at 120 bpm and a busy input scope, so the views have something to draw.
@@ -139,6 +181,46 @@ std::vector<Row> rows()
                              fixture.tick();
                          }
                      }});
+
+    // The live benchmark's busiest rows with its signal, 50 ms of audio played before each frame. The closest this
+    // benchmark comes to the open editor's cost, still without the window, the message loop and the X server.
+    const auto player = std::make_shared<OfflinePlayer>();
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> parameters;
+        double settleSeconds;
+    } live[] = {
+        {"Real signal: Slow, 1 Bar, 2/3x",
+         {{"mode", 0.0f}, {"sync", 1.0f}, {"timeDivision", 12.0f}, {"rate", 3.0f}},
+         3.0},
+        {"Real signal: Reverse, 1/4", {{"mode", 1.0f}, {"sync", 1.0f}, {"timeDivision", 9.0f}}, 3.0},
+        {"Real signal: Stop, continuous", {{"mode", 2.0f}, {"sync", 1.0f}, {"timeDivision", 12.0f}}, 3.0},
+        {"Real signal: Stutter, 1 Bar, 1/16",
+         {{"mode", 3.0f}, {"sync", 1.0f}, {"timeDivision", 12.0f}, {"loopSync", 1.0f}, {"stutterRateDivision", 3.0f}},
+         3.0},
+        {"Real signal: Repeat, 1 Bar, 1/16",
+         {{"mode", 4.0f}, {"sync", 1.0f}, {"timeDivision", 12.0f}, {"loopSync", 1.0f}, {"stutterRateDivision", 3.0f}},
+         3.0},
+        {"Real signal: Warp, depth 100", {{"mode", 5.0f}, {"warpDepth", 100.0f}}, 3.0},
+    };
+    for (const auto& row : live)
+        table.push_back(
+            {row.name,
+             [player, parameters = row.parameters, settle = row.settleSeconds](GuiTest::PanelFixture& fixture)
+             {
+                 if (!PanelClock::hasTestTime())
+                     PanelClock::setTestTime(100000.0);
+                 for (const auto& [parameter, value] : parameters)
+                     fixture.setParameter(parameter, value);
+                 player->start(fixture.processor());
+                 for (int tick = 0; tick < juce::roundToInt(settle / 0.05); ++tick)
+                 {
+                     player->play(fixture.processor(), 0.05);
+                     fixture.tick();
+                 }
+             },
+             [player](GuiTest::PanelFixture& fixture) { player->play(fixture.processor(), 0.05); }});
     return table;
 }
 
@@ -161,6 +243,8 @@ Timing measure(const Row& row, juce::Point<int> size, const Settings& settings)
 
     for (int i = 0; i < settings.warmupFrames + settings.frames; ++i)
     {
+        if (row.betweenFrames)
+            row.betweenFrames(fixture);
         fixture.tick(); // untimed: the refresh and the animations' step
         const auto start = Clock::now();
         const auto cpuStart = std::clock();

@@ -7,6 +7,7 @@
 #include "TapeMaths.h"
 #include "ViewParameterIds.h"
 
+#include <algorithm>
 #include <cmath>
 
 using PanelMaths::rgbAlpha;
@@ -230,23 +231,18 @@ void ReverseView::drawSnapshotWave(juce::Graphics& g, const float* wave, juce::R
         return;
 
     constexpr int size = ReverseSnapshot::waveSize;
-    wavePath.clear();
-    wavePath.preallocateSpace(size * 3 + 4);
+    waveCanvas.begin(g, area.expanded(1.0f * s));
+    waveCanvas.newLine(waveLine);
 
     for (int i = 0; i < size; ++i)
     {
         const auto x = area.getX() + static_cast<float>(i) * area.getWidth() / 191.0f;
         const auto y = area.getCentreY() - area.getHeight() * wave[mirrored ? size - 1 - i : i] * 0.38f;
-
-        if (i == 0)
-            wavePath.startNewSubPath(x, y);
-        else
-            wavePath.lineTo(x, y);
+        waveLine.add(x, y, i > 0);
     }
 
-    g.setColour(colour.withAlpha(alpha));
-    g.strokePath(wavePath,
-                 juce::PathStrokeType(1.05f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    waveCanvas.fill(waveLine, colour.withAlpha(alpha), 1.05f * s);
+    waveCanvas.draw(g);
 }
 
 namespace
@@ -273,6 +269,75 @@ juce::ColourGradient horizontalGradient(juce::Rectangle<float> block, float y, j
     return juce::ColourGradient(left, block.getX(), y, right, block.getRight(), y, false);
 }
 } // namespace
+
+void ReverseView::paintBlock(juce::Graphics& g, juce::Rectangle<float> block, float t, float a, float s)
+{
+    g.setGradientFill(horizontalGradient(
+        block, block.getCentreY(),
+        Palette::colour(Palette::accent).brighter(0.22f * t + 0.1f).withAlpha((0.22f * t + 0.34f) * a),
+        Palette::colour(Palette::accentDeep).brighter(0.1f * t).withAlpha((0.14f * t + 0.15f) * a)));
+    g.fillRoundedRectangle(block, 3.6f * s);
+    g.setColour(Palette::colour(Palette::accent).brighter(0.22f * t).withAlpha((0.24f * t + 0.72f) * a));
+    g.drawRoundedRectangle(block, 3.6f * s, (0.65f * t + 0.9f) * s);
+}
+
+void ReverseView::drawBlockPlate(juce::Graphics& g, juce::Rectangle<float> block, float t, float a, float s)
+{
+    const auto pixels = juce::jlimit(0.25f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto same = [&](const BlockPlate& p)
+    {
+        return p.image.isValid() && p.width == block.getWidth() && p.height == block.getHeight() && p.flash == t &&
+               p.alpha == a && p.s == s && p.pixels == pixels;
+    };
+
+    auto* plate = std::find_if(blockPlates.begin(), blockPlates.end(), same);
+
+    if (plate == blockPlates.end())
+    {
+        plate = std::min_element(blockPlates.begin(), blockPlates.end(),
+                                 [](const BlockPlate& x, const BlockPlate& y) { return x.lastUse < y.lastUse; });
+        plate->margin = static_cast<int>(std::ceil(2.0f * s * pixels)) + 1;
+        const auto w = static_cast<int>(std::ceil(block.getWidth() * pixels)) + 2 * plate->margin;
+        const auto h = static_cast<int>(std::ceil(block.getHeight() * pixels)) + 2 * plate->margin;
+
+        if (plate->image.isValid() && plate->image.getWidth() == w && plate->image.getHeight() == h)
+            plate->image.clear(plate->image.getBounds());
+        else
+            plate->image = juce::Image(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+
+        juce::Graphics pg(plate->image);
+        pg.addTransform(juce::AffineTransform::scale(pixels));
+        const auto inset = static_cast<float>(plate->margin) / pixels;
+        const juce::Rectangle<float> local(inset, inset, block.getWidth(), block.getHeight());
+        paintBlock(pg, local, t, a, s);
+
+        plate->width = block.getWidth();
+        plate->height = block.getHeight();
+        plate->flash = t;
+        plate->alpha = a;
+        plate->s = s;
+        plate->pixels = pixels;
+    }
+
+    plate->lastUse = ++plateUses;
+
+    // At the block's nearest whole device pixel.
+    const juce::Graphics::ScopedSaveState state(g);
+    g.setOpacity(1.0f);
+    const auto x = std::round(block.getX() * pixels) - static_cast<float>(plate->margin);
+    const auto y = std::round(block.getY() * pixels) - static_cast<float>(plate->margin);
+
+    if (pixels == 1.0f)
+    {
+        g.drawImageAt(plate->image, static_cast<int>(x), static_cast<int>(y));
+    }
+    else
+    {
+        g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed(plate->image,
+                               juce::AffineTransform::scale(1.0f / pixels).translated(x / pixels, y / pixels));
+    }
+}
 
 void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look& look,
                             const EngineDisplayState& display)
@@ -366,13 +431,11 @@ void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const L
         const auto t = juce::jlimit(0.0f, 1.0f, slot.flash);
         anyShown = anyShown || a > 0.01f;
 
-        g.setGradientFill(horizontalGradient(
-            block, block.getCentreY(),
-            Palette::colour(Palette::accent).brighter(0.22f * t + 0.1f).withAlpha((0.22f * t + 0.34f) * a),
-            Palette::colour(Palette::accentDeep).brighter(0.1f * t).withAlpha((0.14f * t + 0.15f) * a)));
-        g.fillRoundedRectangle(block, 3.6f * s);
-        g.setColour(Palette::colour(Palette::accent).brighter(0.22f * t).withAlpha((0.24f * t + 0.72f) * a));
-        g.drawRoundedRectangle(block, 3.6f * s, (0.65f * t + 0.9f) * s);
+        // A block fading at the timeline's left end has a look of its own on every frame: drawn as it is.
+        if (u < 1.0f)
+            paintBlock(g, block, t, a, s);
+        else
+            drawBlockPlate(g, block, t, a, s);
         drawSnapshotWave(g, slot.wave.data(), block.reduced(3.0f * s, 4.0f * s),
                          Palette::colour(Palette::highlight).brighter(0.14f * t), (0.16f * t + 0.82f) * a, true, s);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReverseMaths.h"
+#include "TraceSpans.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -72,5 +73,23 @@ public:
 private:
     void alignCountdown(float playhead, double window) noexcept;
 
-    juce::Path wavePath;
+    // A window's wave, drawn as column spans: a stroke of 192 points in a narrow block costs far more.
+    TraceSpans waveCanvas;
+    TraceSpans::Line waveLine;
+
+    // A timeline block's plate (its gradient and outline) for one size and look, in the device's pixels: the
+    // steady blocks of a timeline share one, each copied to whole device pixels instead of filled and stroked.
+    struct BlockPlate
+    {
+        juce::Image image;
+        float width = 0.0f, height = 0.0f, flash = -1.0f, alpha = -1.0f, s = 0.0f, pixels = 0.0f;
+        int margin = 0;
+        unsigned lastUse = 0;
+    };
+
+    static void paintBlock(juce::Graphics& g, juce::Rectangle<float> block, float flash, float alpha, float s);
+    void drawBlockPlate(juce::Graphics& g, juce::Rectangle<float> block, float flash, float alpha, float s);
+
+    std::array<BlockPlate, 4> blockPlates;
+    unsigned plateUses = 0;
 };

@@ -245,68 +245,21 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
 
 //==============================================================================
 void SliceCore::drawSliceWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
-                              float alpha, float s, float thicknessFactor, bool everyPoint)
+                              float alpha, float s, float thicknessFactor) const
 {
     if (area.getWidth() < 2.0f * s || area.getHeight() < 2.0f * s)
         return;
 
-    juce::Path path;
-    path.preallocateSpace(3 * SliceMaths::wavePoints + 3);
     const auto middle = area.getY() + area.getHeight() * 0.5f;
-    const auto point = [&](int i)
-    {
-        return juce::Point<float>(area.getX() + static_cast<float>(i) * area.getWidth() / 383.0f,
-                                  middle - area.getHeight() * wave[i] * 0.38f);
-    };
+    waveCanvas.begin(g, area.expanded(thicknessFactor * s));
+    waveCanvas.newLine(waveLine);
 
-    // In a narrow cell many points share a pixel: there only each half pixel's lowest and highest point (in their
-    // order) can show, so the line through them covers the same pixels as the line through all of them.
-    const auto halfPixels = static_cast<int>(std::ceil(area.getWidth() * 2.0f));
+    for (int i = 0; i < SliceMaths::wavePoints; ++i)
+        waveLine.add(area.getX() + static_cast<float>(i) * area.getWidth() / 383.0f,
+                     middle - area.getHeight() * wave[i] * 0.38f, i > 0);
 
-    if (everyPoint || 2 * halfPixels >= SliceMaths::wavePoints)
-    {
-        path.startNewSubPath(point(0));
-        for (int i = 1; i < SliceMaths::wavePoints; ++i)
-            path.lineTo(point(i));
-    }
-    else
-    {
-        path.startNewSubPath(point(0));
-        int bucket = -1, low = 0, high = 0;
-
-        const auto flush = [&]
-        {
-            if (bucket < 0)
-                return;
-            path.lineTo(point(std::min(low, high)));
-            if (low != high)
-                path.lineTo(point(std::max(low, high)));
-        };
-
-        for (int i = 1; i < SliceMaths::wavePoints - 1; ++i)
-        {
-            const auto b = static_cast<int>(static_cast<float>(i) * area.getWidth() * 2.0f / 383.0f);
-
-            if (b != bucket)
-            {
-                flush();
-                bucket = b;
-                low = high = i;
-            }
-            else
-            {
-                low = wave[i] < wave[low] ? i : low;
-                high = wave[i] > wave[high] ? i : high;
-            }
-        }
-
-        flush();
-        path.lineTo(point(SliceMaths::wavePoints - 1));
-    }
-
-    g.setColour(colour.withAlpha(alpha));
-    g.strokePath(
-        path, juce::PathStrokeType(thicknessFactor * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    waveCanvas.fill(waveLine, colour.withAlpha(alpha), thicknessFactor * s);
+    waveCanvas.draw(g);
 }
 
 void SliceCore::paint(juce::Graphics& g, juce::Rectangle<float> area, const SlicePaintInputs& in) const
@@ -361,7 +314,7 @@ void SliceCore::paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a,
 
     if (latestValid && f > 0.001f)
         drawSliceWave(g, latest.data(), sliceBox.reduced(2.5f * s, 3.0f * s),
-                      brightRgbAt(Palette::highlight, 0.1f * f, 1.0f), f * dim, s, style.waveThickness, drawsEveryCell);
+                      brightRgbAt(Palette::highlight, 0.1f * f, 1.0f), f * dim, s, style.waveThickness);
 }
 
 void SliceCore::paintOutputSection(juce::Graphics& g, juce::Rectangle<float> b, const SlicePaintInputs& in, float s,
@@ -460,6 +413,6 @@ void SliceCore::paintCells(juce::Graphics& g, const SliceSnapshot& shot, float b
 
         if (cell.getWidth() >= 5.0f * s)
             drawSliceWave(g, shot.wave.data(), cell.reduced(2.2f * s, 3.5f * s), waveColour, waveAlpha, s,
-                          style.waveThickness, drawsEveryCell);
+                          style.waveThickness);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "SliceCellStrip.h"
 #include "SliceMaths.h"
+#include "TraceSpans.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -117,10 +118,9 @@ public:
     bool isRunning() const noexcept { return running; }
     double getCountdown() const noexcept { return countdown; }
 
-    // Strokes a 384-point wave across an area (nothing in an area narrower or lower than 2 s); unless everyPoint,
-    // a narrow area gets only the points a pixel can show.
-    static void drawSliceWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
-                              float alpha, float s, float thicknessFactor, bool everyPoint = false);
+    // Draws a 384-point wave across an area as column spans (nothing in an area narrower or lower than 2 s).
+    void drawSliceWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
+                       float alpha, float s, float thicknessFactor) const;
 
 private:
     void paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a, const SlicePaintInputs& in, float s,
@@ -145,4 +145,6 @@ private:
     bool prevTrigger = false;
     bool drawsEveryCell = false;
     mutable SliceCellStrip cellStrip; // scratch pieces for runs of thin cells, reused from paint to paint
+    mutable TraceSpans waveCanvas;    // a wave's spans, reused from wave to wave
+    mutable TraceSpans::Line waveLine;
 };

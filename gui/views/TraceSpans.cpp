@@ -59,15 +59,15 @@ void TraceSpans::Line::addSegment(float x0, float y0, float x1, float y1)
         std::swap(y0, y1);
     }
 
-    const auto columns = static_cast<int>(low.size());
-    if (x1 < 0.0f || x0 >= static_cast<float>(columns))
+    const auto halfColumns = static_cast<int>(low.size());
+    if (x1 < 0.0f || x0 >= static_cast<float>(halfColumns))
         return;
 
     const auto dx = x1 - x0;
     const auto rise = dx > 0.0f ? (y1 - y0) / dx : 0.0f;
     const auto steep = dx > 0.0f ? std::min(std::abs(rise) * static_cast<float>(sub), 1.0f) : 1.0f;
     const auto c0 = std::max(0, static_cast<int>(std::floor(x0)));
-    const auto c1 = std::min(columns - 1, static_cast<int>(std::floor(x1)));
+    const auto c1 = std::min(halfColumns - 1, static_cast<int>(std::floor(x1)));
 
     for (int c = c0; c <= c1; ++c)
     {
