@@ -177,25 +177,30 @@ void drawGrid(juce::Graphics& g, juce::Rectangle<float> area, int divisions, flo
 void drawScopeWave(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thicknessFactor, float s,
                    const EngineDisplayState& display)
 {
+    TraceSpans canvas;
+    TraceSpans::Line line;
+    drawScopeWave(g, area, colour, thicknessFactor, s, display, canvas, line);
+}
+
+void drawScopeWave(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thicknessFactor, float s,
+                   const EngineDisplayState& display, TraceSpans& canvas, TraceSpans::Line& line)
+{
     if (area.getWidth() <= 5.0f * s || area.getHeight() <= 5.0f * s)
         return;
 
     constexpr int points = 384;
-    juce::Path wave;
-    wave.preallocateSpace(points * 3 + 3);
+    canvas.begin(g, area.expanded(thicknessFactor * s));
+    canvas.newLine(line);
+
     for (int i = 0; i < points; ++i)
     {
         const auto x = area.getX() + static_cast<float>(i) * area.getWidth() / static_cast<float>(points - 1);
         const auto y = area.getCentreY() - area.getHeight() * display.getScopeSample(i) * 0.43f;
-        if (i == 0)
-            wave.startNewSubPath(x, y);
-        else
-            wave.lineTo(x, y);
+        line.add(x, y, i > 0);
     }
 
-    g.setColour(colour);
-    g.strokePath(
-        wave, juce::PathStrokeType(thicknessFactor * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    canvas.fill(line, colour, thicknessFactor * s);
+    canvas.draw(g);
 }
 
 void drawLabelValue(juce::Graphics& g, juce::Rectangle<float> area, const juce::String& label,

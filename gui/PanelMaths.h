@@ -2,6 +2,7 @@
 
 #include "looks/Palette.h"
 #include "looks/UiFont.h"
+#include "views/TraceSpans.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -63,8 +64,11 @@ void drawStatusPill(juce::Graphics& g, juce::Rectangle<float> area, const juce::
 // Zero divisions draw nothing at all; a negative count draws only the centre line.
 void drawGrid(juce::Graphics& g, juce::Rectangle<float> area, int divisions, float alpha, float s);
 // The last 384 input-scope values across the area; nothing in an area 5 s wide or high or less.
+// Drawn as column spans, in the caller's canvas when it keeps one from paint to paint.
 void drawScopeWave(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thicknessFactor, float s,
                    const EngineDisplayState& display);
+void drawScopeWave(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thicknessFactor, float s,
+                   const EngineDisplayState& display, TraceSpans& canvas, TraceSpans::Line& line);
 void drawLabelValue(juce::Graphics& g, juce::Rectangle<float> area, const juce::String& label,
                     const juce::String& value, float s, bool powered);
 } // namespace PanelMaths

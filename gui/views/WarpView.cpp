@@ -56,7 +56,8 @@ void WarpView::paintTape(juce::Graphics& g, juce::Rectangle<float> a, const Pain
     PanelMaths::drawGrid(g, q, 8, 0.12f, s);
 
     if (in.display != nullptr)
-        PanelMaths::drawScopeWave(g, q, rgbAt(Palette::text, in.powered ? 0.52f : 0.18f), 1.35f, s, *in.display);
+        PanelMaths::drawScopeWave(g, q, rgbAt(Palette::text, in.powered ? 0.52f : 0.18f), 1.35f, s, *in.display,
+                                  scopeCanvas, scopeLine);
 
     const auto writeX = q.getRight() - 4.0f * s;
     const auto readX = WarpMaths::readHeadX(writeX, q.getX(), q.getWidth(), in.warpReserveMs, s);

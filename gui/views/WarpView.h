@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TraceSpans.h"
 #include "WarpMaths.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -37,4 +38,6 @@ private:
 
     WarpMaths::SpeedHistory warpSpeedHistory{}; // oldest first; zeros until the first tick
     int warpHistoryMode = -1;
+    mutable TraceSpans scopeCanvas; // the tape's wave, reused from paint to paint
+    mutable TraceSpans::Line scopeLine;
 };

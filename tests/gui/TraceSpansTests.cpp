@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -119,7 +120,51 @@ TEST(TraceSpans, ColumnSpansLookLikeTheStrokedTrace)
         EXPECT_NEAR(inkSpanned / inkStroked, 1.0, 0.15);
         EXPECT_LT(columnError / inkStroked, 0.12);
         EXPECT_GT(static_cast<double>(coreBoth) / std::max(coreEither, 1), 0.75);
-        std::printf("%s ink %.3f column error %.3f core overlap %.3f\n", name.toRawUTF8(), inkSpanned / inkStroked,
-                    columnError / inkStroked, static_cast<double>(coreBoth) / std::max(coreEither, 1));
     }
+}
+
+// What a trace cannot show draws nothing: a piece's lone start, points that are not numbers, a line outside the
+// area; and a filled picture is forgotten once drawn.
+TEST(TraceSpans, DrawsNothingForWhatCannotShowAndForgetsWhatItDrew)
+{
+    juce::Image image(juce::Image::ARGB, 60, 40, true, juce::SoftwareImageType());
+    juce::Graphics g(image);
+    TraceSpans canvas;
+    TraceSpans::Line line;
+    const auto blank = [&]
+    {
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt(x, y).getAlpha() != 0)
+                    return false;
+        return true;
+    };
+
+    canvas.begin(g, {10.0f, 10.0f, 40.0f, 20.0f});
+    canvas.newLine(line);
+    line.add(20.0f, 20.0f, false);
+    line.add(std::nanf(""), 20.0f, true);
+    line.add(30.0f, std::numeric_limits<float>::infinity(), true);
+    line.add(-50.0f, 20.0f, false);
+    line.add(-20.0f, 25.0f, true);
+    line.add(70.0f, 5.0f, false);
+    line.add(90.0f, 15.0f, true);
+    canvas.fill(line, trace, 2.0f);
+    canvas.draw(g);
+    EXPECT_TRUE(blank());
+
+    canvas.begin(g, {10.0f, 10.0f, 40.0f, 20.0f});
+    canvas.newLine(line);
+    line.add(0.0f, 20.0f, false);
+    line.add(100.0f, 20.0f, true); // clipped to the area
+    canvas.fill(line, trace, 2.0f);
+    canvas.draw(g);
+    EXPECT_EQ(image.getPixelAt(30, 20).getAlpha(), 255);
+    EXPECT_EQ(image.getPixelAt(5, 20).getAlpha(), 0);
+    EXPECT_EQ(image.getPixelAt(55, 20).getAlpha(), 0);
+
+    image.clear(image.getBounds());
+    canvas.begin(g, {10.0f, 10.0f, 40.0f, 20.0f});
+    canvas.draw(g); // nothing filled since the last draw
+    EXPECT_TRUE(blank());
 }
