@@ -1,5 +1,8 @@
 #include "IconButton.h"
 
+#include "looks/Palette.h"
+#include "looks/UiFont.h"
+
 namespace
 {
 juce::Colour scaledAlpha(juce::Colour colour, float alphaScale)
@@ -10,7 +13,7 @@ juce::Colour scaledAlpha(juce::Colour colour, float alphaScale)
 
 juce::Colour whiteAt(int alpha, float alphaScale)
 {
-    return scaledAlpha(juce::Colours::white.withAlpha(static_cast<juce::uint8>(alpha)), alphaScale);
+    return scaledAlpha(Palette::colour(Palette::sheen, static_cast<juce::uint8>(alpha)), alphaScale);
 }
 
 juce::Colour alphaFraction(juce::Colour colour, float fraction)
@@ -18,7 +21,6 @@ juce::Colour alphaFraction(juce::Colour colour, float fraction)
     return colour.withAlpha(static_cast<juce::uint8>(juce::jlimit(0, 255, juce::roundToInt(fraction * 255.0f))));
 }
 
-constexpr juce::uint32 labelColour = 0xffdce6f0;
 } // namespace
 
 IconButton::IconButton(const juce::String& name) : juce::Button(name) {}
@@ -57,12 +59,15 @@ void IconButton::paintTextMode(juce::Graphics& g, float alphaScale, bool highlig
     const float h = static_cast<float>(getHeight());
     const juce::Rectangle<float> r(0.5f, 0.5f, juce::jmax(0.0f, w - 1.0f), juce::jmax(0.0f, h - 1.0f));
 
-    g.setColour(scaledAlpha(juce::Colour(down ? 0xff3b4045 : highlighted ? 0xff30363b : 0xff181e24), alphaScale));
+    g.setColour(scaledAlpha(juce::Colour(down          ? Palette::barButtonDown
+                                         : highlighted ? Palette::barButtonHover
+                                                       : Palette::barButtonFace),
+                            alphaScale));
     g.fillRoundedRectangle(r, 5.0f);
-    g.setColour(scaledAlpha(juce::Colour(0xff384452), alphaScale));
+    g.setColour(scaledAlpha(Palette::colour(Palette::menuOutline), alphaScale));
     g.drawRoundedRectangle(r, 5.0f, 1.0f);
 
-    const juce::Font font(juce::jmax(0.5f * r.getHeight(), 11.0f), juce::Font::bold);
+    const auto font = makeUiFont(juce::jmax(0.5f * r.getHeight(), 11.0f), true);
     g.setFont(font);
 
     // Centred start, but never left of the same margin kept on the right: a long label is
@@ -71,7 +76,7 @@ void IconButton::paintTextMode(juce::Graphics& g, float alphaScale, bool highlig
     const float centredX = r.getCentreX() - font.getStringWidthFloat(text) / 2.0f;
     const int x = juce::jmax(margin, static_cast<int>(std::round(centredX)));
 
-    g.setColour(scaledAlpha(juce::Colour(labelColour), alphaScale));
+    g.setColour(scaledAlpha(Palette::colour(Palette::iconLabel), alphaScale));
     g.drawFittedText(text, juce::Rectangle<int>(x, 0, getWidth() - x - margin, getHeight()),
                      juce::Justification::centredLeft, 1);
 }
@@ -87,9 +92,9 @@ void IconButton::paintIconMode(juce::Graphics& g, float alphaScale, bool highlig
 
     if ((highlighted || down) && enabled && showsHoverBackground)
     {
-        g.setColour(juce::Colours::white.withAlpha(static_cast<juce::uint8>(down ? 60 : 40)));
+        g.setColour(Palette::colour(Palette::sheen, static_cast<juce::uint8>(down ? 60 : 40)));
         g.fillEllipse(r2);
-        g.setColour(juce::Colour(0xff8296af).withAlpha(static_cast<juce::uint8>(down ? 120 : 82)));
+        g.setColour(Palette::colour(Palette::iconHoverRing).withAlpha(static_cast<juce::uint8>(down ? 120 : 82)));
         g.drawEllipse(r2, juce::jmax(1.0f, 0.03f * h));
     }
 
@@ -113,7 +118,7 @@ void IconButton::paintIconMode(juce::Graphics& g, float alphaScale, bool highlig
         const auto c = r1.getCentre();
         const float radius = 0.42f * juce::jmin(box.getWidth(), box.getHeight());
 
-        g.setColour(scaledAlpha(juce::Colour(labelColour), alphaScale));
+        g.setColour(scaledAlpha(Palette::colour(Palette::iconLabel), alphaScale));
         g.drawEllipse(juce::Rectangle<float>(2.0f * radius, 2.0f * radius).withCentre(c), 1.6f);
         g.fillEllipse(juce::Rectangle<float>(0.92f * radius, 0.92f * radius).withCentre(c));
 
@@ -145,9 +150,10 @@ void IconButton::paintIconMode(juce::Graphics& g, float alphaScale, bool highlig
 
     g.setColour(whiteAt(down ? 60 : 40, alphaScale));
     g.drawRoundedRectangle(q, corner, t);
-    g.setColour(scaledAlpha(alphaFraction(juce::Colour(0xff445260), highlighted ? 0.78f : 0.54f), alphaScale));
+    g.setColour(
+        scaledAlpha(alphaFraction(Palette::colour(Palette::iconFrame), highlighted ? 0.78f : 0.54f), alphaScale));
     g.drawRoundedRectangle(q.reduced(t / 2.0f), corner, t);
-    g.setColour(scaledAlpha(alphaFraction(juce::Colours::white, 0.065f), alphaScale));
+    g.setColour(scaledAlpha(alphaFraction(Palette::colour(Palette::sheen), 0.065f), alphaScale));
     g.fillRoundedRectangle(juce::Rectangle<float>(q.getX() + 0.13f * s, q.getY() + 0.045f * s, 0.74f * s, 0.018f * s),
                            0.009f * s);
 
@@ -167,8 +173,8 @@ void IconButton::paintIconMode(juce::Graphics& g, float alphaScale, bool highlig
     arrow.lineTo(at(0.36f, 0.55f));
 
     const juce::PathStrokeType stroke(0.095f * d, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-    g.setColour(scaledAlpha(juce::Colours::black.withAlpha(0.3f), alphaScale));
+    g.setColour(scaledAlpha(Palette::colour(Palette::shadow).withAlpha(0.3f), alphaScale));
     g.strokePath(arrow, stroke, juce::AffineTransform::translation(0.0f, 0.025f * d));
-    g.setColour(scaledAlpha(juce::Colour(labelColour), alphaScale));
+    g.setColour(scaledAlpha(Palette::colour(Palette::iconLabel), alphaScale));
     g.strokePath(arrow, stroke);
 }

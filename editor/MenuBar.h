@@ -6,6 +6,7 @@
 #include "PluginInfo.h"
 #include "PresetMenuModel.h"
 #include "PresettableProcessor.h"
+#include "looks/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -128,7 +129,7 @@ private:
     std::shared_ptr<MenuBarLookAndFeel> menuLookAndFeel = std::make_shared<MenuBarLookAndFeel>();
     std::shared_ptr<DialogLookAndFeel> dialogLookAndFeel = std::make_shared<DialogLookAndFeel>();
 
-    juce::Colour backgroundColour{0xff0a0b0c};
+    juce::Colour backgroundColour{Palette::menuBarBackground};
 
     // The lists the preset menu showed when it was last built.
     PresetMenuModel presetMenuModel;

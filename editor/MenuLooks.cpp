@@ -1,20 +1,19 @@
 #include "MenuLooks.h"
 
 #include "AsyncPopups.h"
+#include "looks/Palette.h"
+#include "looks/UiFont.h"
 
 namespace
 {
-juce::Font uiFont(float height, bool bold)
-{
-    return juce::Font(height, bold ? juce::Font::bold : juce::Font::plain);
-}
-
 void fillButtonShape(juce::Graphics& g, float width, float height, bool down, bool highlighted)
 {
     const juce::Rectangle<float> r(0.5f, 0.5f, juce::jmax(0.0f, width - 1.0f), juce::jmax(0.0f, height - 1.0f));
-    g.setColour(juce::Colour(down ? 0xff3b4045 : highlighted ? 0xff30363b : 0xff181e24));
+    g.setColour(juce::Colour(down          ? Palette::barButtonDown
+                             : highlighted ? Palette::barButtonHover
+                                           : Palette::barButtonFace));
     g.fillRoundedRectangle(r, 5.0f);
-    g.setColour(juce::Colour(0xff384452));
+    g.setColour(Palette::colour(Palette::menuOutline));
     g.drawRoundedRectangle(r, 5.0f, 1.0f);
 }
 } // namespace
@@ -34,12 +33,12 @@ void MenuBarLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, int width, i
     const juce::Rectangle<float> outer(1.0f, 1.0f, juce::jmax(0.0f, w - 2.0f), juce::jmax(0.0f, h - 2.0f));
 
     // All of it, not only the outer rectangle: the framework paints an opaque menu window white first.
-    g.setGradientFill(
-        juce::ColourGradient(juce::Colour(0xff101112), 0.0f, 0.0f, juce::Colour(0xff0f1011), 0.0f, h, false));
+    g.setGradientFill(juce::ColourGradient(Palette::colour(Palette::menuTop), 0.0f, 0.0f,
+                                           Palette::colour(Palette::menuBottom), 0.0f, h, false));
     g.fillAll();
-    g.setColour(juce::Colour(0xff384452));
+    g.setColour(Palette::colour(Palette::menuOutline));
     g.drawRect(outer, 1.0f);
-    g.setColour(juce::Colour(0xb44e4f51));
+    g.setColour(Palette::colour(Palette::menuEdge, 0xb4));
     g.drawRect(juce::Rectangle<float>(3.0f, 3.0f, juce::jmax(0.0f, w - 6.0f), juce::jmax(0.0f, h - 6.0f)), 1.0f);
 }
 
@@ -55,7 +54,7 @@ void MenuBarLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectan
 
         if (right > left)
         {
-            g.setColour(juce::Colour(0xff2a333d));
+            g.setColour(Palette::colour(Palette::menuSeparator));
             g.fillRect(left, area.getY() + area.getHeight() / 2, right - left, 1);
         }
         return;
@@ -63,16 +62,16 @@ void MenuBarLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectan
 
     const juce::Rectangle<int> r(area.getX() + 4, area.getY() + 1, juce::jmax(0, area.getWidth() - 8),
                                  juce::jmax(0, area.getHeight() - 2));
-    auto textColour = juce::Colour(0xf0e6eef2);
+    auto textColour = Palette::colour(Palette::menuText, 0xf0);
 
     if (isHighlighted)
     {
-        g.setColour(juce::Colours::white.withAlpha(static_cast<juce::uint8>(0x28)));
+        g.setColour(Palette::colour(Palette::sheen, 0x28));
         g.fillRect(r);
-        textColour = juce::Colour(0xffffffff);
+        textColour = Palette::colour(Palette::sheen);
     }
 
-    g.setFont(uiFont(itemFontSize, isTicked));
+    g.setFont(makeUiFont(itemFontSize, isTicked));
     auto textArea = juce::Rectangle<int>(r.getX() + 12, r.getY(), juce::jmax(0, r.getWidth() - 24), r.getHeight());
 
     if (text.equalsIgnoreCase("Make Default"))
@@ -82,9 +81,10 @@ void MenuBarLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectan
         const float y = static_cast<float>(r.getY() + r.getHeight() / 2) - s / 2.0f;
         const juce::Rectangle<float> box(x, y, s, s);
 
-        g.setColour(juce::Colours::white.withAlpha(static_cast<juce::uint8>(isTicked ? 52 : 20)));
+        g.setColour(Palette::colour(Palette::sheen, static_cast<juce::uint8>(isTicked ? 52 : 20)));
         g.fillRoundedRectangle(box, 4.0f);
-        g.setColour(juce::Colour(isTicked ? 0xdcb4c2d4 : 0x84b4c2d4));
+        g.setColour(juce::Colour(isTicked ? Palette::withAlpha(Palette::menuTickBox, 0xdc)
+                                          : Palette::withAlpha(Palette::menuTickBox, 0x84)));
         g.drawRoundedRectangle(box, 4.0f, 1.1f);
 
         if (isTicked)
@@ -93,7 +93,7 @@ void MenuBarLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectan
             tick.startNewSubPath(x + 0.22f * s, y + 0.5f * s);
             tick.lineTo(x + 0.43f * s, y + 0.78f * s);
             tick.lineTo(x + 0.82f * s, y + 0.24f * s);
-            g.setColour(juce::Colour(0xf0f5faff));
+            g.setColour(Palette::colour(Palette::menuTick, 0xf0));
             g.strokePath(tick, juce::PathStrokeType(1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
 
@@ -119,8 +119,8 @@ void MenuBarLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectan
 void MenuBarLookAndFeel::drawPopupMenuSectionHeader(juce::Graphics& g, const juce::Rectangle<int>& area,
                                                     const juce::String& sectionName)
 {
-    g.setColour(juce::Colours::white);
-    g.setFont(uiFont(headerFontSize, true));
+    g.setColour(Palette::colour(Palette::sheen));
+    g.setFont(makeUiFont(headerFontSize, true));
     g.drawText(
         sectionName.toUpperCase(),
         juce::Rectangle<int>(area.getX() + 10, area.getY(), juce::jmax(0, area.getWidth() - 20), area.getHeight()),
@@ -129,7 +129,7 @@ void MenuBarLookAndFeel::drawPopupMenuSectionHeader(juce::Graphics& g, const juc
 
 juce::Font MenuBarLookAndFeel::getPopupMenuFont()
 {
-    return uiFont(itemFontSize, false);
+    return makeUiFont(itemFontSize, false);
 }
 
 void MenuBarLookAndFeel::getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator,
@@ -142,17 +142,17 @@ void MenuBarLookAndFeel::getIdealPopupMenuItemSize(const juce::String& text, boo
 //==============================================================================
 DialogLookAndFeel::DialogLookAndFeel()
 {
-    setColour(juce::AlertWindow::backgroundColourId, juce::Colour(0xff12161b));
-    setColour(juce::AlertWindow::textColourId, juce::Colour(0xdcd2e1eb));
-    setColour(juce::TextEditor::backgroundColourId, juce::Colour(0xff161c22));
-    setColour(juce::TextEditor::textColourId, juce::Colour(0xffeff5ff));
-    setColour(juce::TextEditor::highlightedTextColourId, juce::Colour(0xffffffff));
-    setColour(juce::TextEditor::outlineColourId, juce::Colour(0xff384452));
-    setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(0xff4eff24));
-    setColour(juce::TextButton::buttonColourId, juce::Colour(0xff1c232b));
-    setColour(juce::TextButton::buttonOnColourId, juce::Colour(0xff26303a));
-    setColour(juce::TextButton::textColourOffId, juce::Colour(0xffeff5ff));
-    setColour(juce::TextButton::textColourOnId, juce::Colour(0xffeff5ff));
+    setColour(juce::AlertWindow::backgroundColourId, Palette::colour(Palette::dialogBackground));
+    setColour(juce::AlertWindow::textColourId, Palette::colour(Palette::dialogMessage, 0xdc));
+    setColour(juce::TextEditor::backgroundColourId, Palette::colour(Palette::dialogField));
+    setColour(juce::TextEditor::textColourId, Palette::colour(Palette::dialogText));
+    setColour(juce::TextEditor::highlightedTextColourId, Palette::colour(Palette::sheen));
+    setColour(juce::TextEditor::outlineColourId, Palette::colour(Palette::menuOutline));
+    setColour(juce::TextEditor::focusedOutlineColourId, Palette::colour(Palette::dialogFieldFocus));
+    setColour(juce::TextButton::buttonColourId, Palette::colour(Palette::dialogButton));
+    setColour(juce::TextButton::buttonOnColourId, Palette::colour(Palette::dialogButtonOn));
+    setColour(juce::TextButton::textColourOffId, Palette::colour(Palette::dialogText));
+    setColour(juce::TextButton::textColourOnId, Palette::colour(Palette::dialogText));
 }
 
 void DialogLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour&,
@@ -164,7 +164,7 @@ void DialogLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& bu
 
 juce::Font DialogLookAndFeel::getTextButtonFont(juce::TextButton&, int buttonHeight)
 {
-    return uiFont(juce::jmin(0.9f * static_cast<float>(buttonHeight), 16.0f), true);
+    return makeUiFont(juce::jmin(0.9f * static_cast<float>(buttonHeight), 16.0f), true);
 }
 
 void DialogLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
@@ -179,7 +179,7 @@ void DialogLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert
     {
         button.setBounds(static_cast<int>(std::round(x)), static_cast<int>(std::round(0.72f * h)),
                          static_cast<int>(std::round(width)), static_cast<int>(std::round(0.18f * h)));
-        button.setColour(juce::TextButton::buttonColourId, juce::Colour(0xff27374d));
+        button.setColour(juce::TextButton::buttonColourId, Palette::colour(Palette::dialogDefaultButton));
     };
 
     if (buttons.size() >= 2)
@@ -193,10 +193,10 @@ void DialogLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert
     }
 
     const juce::Rectangle<float> box(0.0f, 0.0f, w, h);
-    g.setGradientFill(
-        juce::ColourGradient(juce::Colour(0xff131415), 0.0f, 0.0f, juce::Colour(0xff0e0f10), 0.0f, h, false));
+    g.setGradientFill(juce::ColourGradient(Palette::colour(Palette::dialogTop), 0.0f, 0.0f,
+                                           Palette::colour(Palette::dialogBottom), 0.0f, h, false));
     g.fillRoundedRectangle(box, 5.0f);
-    g.setColour(juce::Colour(0xffd2e1eb));
+    g.setColour(Palette::colour(Palette::dialogMessage));
     g.drawRoundedRectangle(box, 5.0f, 1.0f);
 
     const auto area = textArea.toFloat();
@@ -208,10 +208,10 @@ void DialogLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert
 
 juce::Font DialogLookAndFeel::getAlertWindowTitleFont()
 {
-    return uiFont(20.0f, true);
+    return makeUiFont(20.0f, true);
 }
 
 juce::Font DialogLookAndFeel::getAlertWindowMessageFont()
 {
-    return uiFont(16.0f, false);
+    return makeUiFont(16.0f, false);
 }

@@ -10,7 +10,7 @@
 
 namespace
 {
-const juce::Colour textColour{0xffeff5f7};
+const juce::Colour textColour{Palette::text};
 } // namespace
 
 HalvorineGUI::HalvorineGUI(HalvorineAudioProcessor& processorToUse)
@@ -110,11 +110,6 @@ juce::Label* HalvorineGUI::valueLabelFor(const juce::Slider& slider)
 float HalvorineGUI::scaled(float designLength) const
 {
     return PanelLayout::scaleFor(static_cast<float>(getWidth()), static_cast<float>(getHeight())) * designLength;
-}
-
-juce::Font HalvorineGUI::makeUiFont(float height, bool bold)
-{
-    return juce::Font(height, bold ? juce::Font::bold : juce::Font::plain);
 }
 
 bool HalvorineGUI::isPowerOn() const

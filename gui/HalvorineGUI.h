@@ -2,8 +2,11 @@
 
 #include "BrandLogoSimple.h"
 #include "HalvorineAudioProcessor.h"
+#include "PanelLayout.h"
 #include "PanelStaticLayer.h"
 #include "ValueReadout.h"
+#include "looks/Palette.h"
+#include "looks/UiFont.h"
 #include "views/RepeatView.h"
 #include "views/ReverseView.h"
 #include "views/SlowView.h"
@@ -48,11 +51,13 @@ public:
     //==============================================================================
     // Helpers shared by the looks, painters and views.
     float scaled(float designLength) const;
-    static juce::Font makeUiFont(float height, bool bold);
     bool isPowerOn() const;
     int getModeIndex() const;
     juce::String getTimeDisplayText() const;
     juce::String formatValue(const juce::Slider& slider) const;
+    // The two controls whose shown state a view draws: the shape slider's value and the slice box's text.
+    double getShapeValue() const { return shapeSlider.getValue(); }
+    juce::String getSliceDivisionText() const { return sliceDivisionBox.getText(); }
 
     HalvorineAudioProcessor& getProcessor() const noexcept { return processor; }
     EngineDisplayState& getDisplayState() const noexcept { return processor.displayState; }
@@ -126,13 +131,6 @@ public:
 
 private:
     friend struct HalvorineGUITestAccess;
-    friend class SlowView;
-    friend class ReverseView;
-    friend class TapeView;
-    friend class StutterView;
-    friend class RepeatView;
-    friend class WarpView;
-    friend class SliceCore;
 
     void timerCallback() override;
 
@@ -171,10 +169,10 @@ private:
     void applyDimming();
 
     // Layout (gui/HalvorineGUILayout.cpp).
-    void layoutHeader();
-    void layoutModeButtons();
+    void layoutHeader(const PanelLayout::FrameAreas& frame);
+    void layoutModeButtons(const PanelLayout::FrameAreas& frame);
     void layoutControls();
-    void layoutFooter();
+    void layoutFooter(const PanelLayout::FrameAreas& frame);
     void applyBounds(juce::Component& component, juce::Rectangle<float> bounds);
 
     //==============================================================================

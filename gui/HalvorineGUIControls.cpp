@@ -5,14 +5,15 @@
 #include "ValueText.h"
 #include "looks/ButtonLookAndFeel.h"
 #include "looks/ComboLookAndFeel.h"
+#include "looks/Palette.h"
 #include "looks/RotaryLookAndFeel.h"
 
 namespace
 {
-const juce::Colour readoutTextColour{0xffeff5f7};
-const juce::Colour editorBackgroundColour{0xff0a0f14};
-const juce::Colour editorOutlineColour{0xff3acdeb};
-const juce::Colour editorFocusedOutlineColour{0xff68f1db};
+const juce::Colour readoutTextColour{Palette::text};
+const juce::Colour editorBackgroundColour{Palette::well};
+const juce::Colour editorOutlineColour{Palette::accentLeft};
+const juce::Colour editorFocusedOutlineColour{Palette::accent};
 
 ValueText::Kind valueKindOf(const juce::String& sliderName)
 {
@@ -154,8 +155,8 @@ void HalvorineGUI::setUpValueLabels()
         label->setInterceptsMouseClicks(true, true);
         label->setTooltip("Double-click to enter a value");
         label->setColour(juce::Label::textColourId, readoutTextColour.withAlpha(0.94f));
-        label->setColour(juce::Label::backgroundColourId, juce::Colour(0x00000000));
-        label->setColour(juce::Label::outlineColourId, juce::Colour(0x00000000));
+        label->setColour(juce::Label::backgroundColourId, Palette::colour(Palette::transparent));
+        label->setColour(juce::Label::outlineColourId, Palette::colour(Palette::transparent));
 
         // The label hands these to the editor it creates; without them the editor starts with the label's
         // colours and its text stays unreadable on the dark field.
@@ -270,10 +271,10 @@ void HalvorineGUI::setUpDivisionBox(juce::ComboBox& box, const juce::StringArray
     box.setTooltip(tooltipText + " (click the value for the full list)");
     box.setJustificationType(juce::Justification::centred);
     box.setLookAndFeel(comboLookAndFeel.get());
-    box.setColour(juce::ComboBox::backgroundColourId, juce::Colour(0x00000000));
-    box.setColour(juce::ComboBox::textColourId, juce::Colour(0xffeff5f7));
-    box.setColour(juce::ComboBox::outlineColourId, juce::Colour(0x00000000));
-    box.setColour(juce::ComboBox::arrowColourId, juce::Colour(0xff68f1db));
+    box.setColour(juce::ComboBox::backgroundColourId, Palette::colour(Palette::transparent));
+    box.setColour(juce::ComboBox::textColourId, Palette::colour(Palette::text));
+    box.setColour(juce::ComboBox::outlineColourId, Palette::colour(Palette::transparent));
+    box.setColour(juce::ComboBox::arrowColourId, Palette::colour(Palette::accent));
     addAndMakeVisible(box);
     box.onChange = [this, &box, parameterId, undoName] { handleDivisionChange(box, parameterId, undoName); };
 }

@@ -35,12 +35,12 @@ void HalvorineGUI::resized()
     mixArea = frame.mixArea;
     outputArea = frame.outputArea;
 
-    layoutHeader();
-    layoutModeButtons();
+    layoutHeader(frame);
+    layoutModeButtons(frame);
     layoutControls();
-    layoutFooter();
+    layoutFooter(frame);
 
-    const auto font = makeUiFont(scaled(11.1f), true);
+    const auto font = makeUiFont(frame.scale * 11.1f, true);
     for (auto& pair : valueLabelPairs())
     {
         pair.second->setFont(font);
@@ -58,24 +58,20 @@ void HalvorineGUI::resized()
         slider->resized();
 }
 
-void HalvorineGUI::layoutHeader()
+void HalvorineGUI::layoutHeader(const PanelLayout::FrameAreas& frame)
 {
-    const auto frame = PanelLayout::layoutFrame(static_cast<float>(getWidth()), static_cast<float>(getHeight()));
     applyBounds(logo, frame.logo);
     applyBounds(powerButton, frame.powerButton);
 }
 
-void HalvorineGUI::layoutModeButtons()
+void HalvorineGUI::layoutModeButtons(const PanelLayout::FrameAreas& frame)
 {
-    const auto frame = PanelLayout::layoutFrame(static_cast<float>(getWidth()), static_cast<float>(getHeight()));
-
     for (size_t i = 0; i < modeButtons.size(); ++i)
         applyBounds(modeButtons[i], frame.modeButtons[i]);
 }
 
-void HalvorineGUI::layoutFooter()
+void HalvorineGUI::layoutFooter(const PanelLayout::FrameAreas& frame)
 {
-    const auto frame = PanelLayout::layoutFrame(static_cast<float>(getWidth()), static_cast<float>(getHeight()));
     applyBounds(smoothSlider, frame.smooth.slider);
     applyBounds(smoothValueLabel, frame.smooth.label);
     applyBounds(mixSlider, frame.mix.slider);

@@ -168,21 +168,21 @@ void HalvorineGUI::setStaticLayerCaching(bool shouldCache)
 void HalvorineGUI::paintBackground(juce::Graphics& g)
 {
     const auto s = scaled(1.0f);
-    g.fillAll(juce::Colour(0xff050709));
+    g.fillAll(Palette::colour(Palette::backdrop));
 
     const auto plate = getLocalBounds().toFloat().reduced(8.0f * s);
-    juce::ColourGradient plateFill(juce::Colour(0xff525b65), plate.getCentreX(), plate.getY(), juce::Colour(0xff2f363e),
-                                   plate.getCentreX(), plate.getBottom(), false);
-    plateFill.addColour(0.46, juce::Colour(0xff414952));
+    juce::ColourGradient plateFill(Palette::colour(Palette::plateTop), plate.getCentreX(), plate.getY(),
+                                   Palette::colour(Palette::plateBottom), plate.getCentreX(), plate.getBottom(), false);
+    plateFill.addColour(0.46, Palette::colour(Palette::plateMid));
     g.setGradientFill(plateFill);
     g.fillRoundedRectangle(plate, 17.0f * s);
 
-    g.setColour(juce::Colour(0x12ffffff));
+    g.setColour(Palette::colour(Palette::sheen, 0x12));
     g.drawRoundedRectangle(plate.reduced(1.0f * s), 16.0f * s, 1.0f * s);
-    g.setColour(juce::Colour(0x8a000000));
+    g.setColour(Palette::colour(Palette::shadow, 0x8a));
     g.drawRoundedRectangle(plate.reduced(3.2f * s), 14.5f * s, 1.15f * s);
 
-    g.setColour(juce::Colour(0x03ffffff));
+    g.setColour(Palette::colour(Palette::sheen, 0x03));
     const auto lines = PanelMaths::scanLineCount(getHeight(), s);
     for (int i = 0; i < lines; ++i)
     {
@@ -203,14 +203,15 @@ void HalvorineGUI::paintHeader(juce::Graphics& g)
     const bool powered = isPowerOn();
     const auto plate = headerArea.reduced(1.0f * s, 2.0f * s);
 
-    juce::ColourGradient plateFill(juce::Colour(0xff474f58), plate.getCentreX(), plate.getY(), juce::Colour(0xff2d333b),
-                                   plate.getCentreX(), plate.getBottom(), false);
-    plateFill.addColour(0.48, juce::Colour(0xff323a42));
+    juce::ColourGradient plateFill(Palette::colour(Palette::headerTop), plate.getCentreX(), plate.getY(),
+                                   Palette::colour(Palette::headerBottom), plate.getCentreX(), plate.getBottom(),
+                                   false);
+    plateFill.addColour(0.48, Palette::colour(Palette::headerMid));
     g.setGradientFill(plateFill);
     g.fillRoundedRectangle(plate, 7.0f * s);
-    g.setColour(juce::Colour(0x07ffffff));
+    g.setColour(Palette::colour(Palette::sheen, 0x07));
     g.drawRoundedRectangle(plate, 7.0f * s, 0.75f * s);
-    g.setColour(juce::Colour(0x29000000));
+    g.setColour(Palette::colour(Palette::shadow, 0x29));
     g.drawRoundedRectangle(plate.reduced(1.2f * s), 6.0f * s, 0.6f * s);
 
     const auto logoBounds = logo.getBounds().toFloat();
@@ -218,11 +219,11 @@ void HalvorineGUI::paintHeader(juce::Graphics& g)
     {
         const auto d = juce::jmin(logoBounds.getWidth(), logoBounds.getHeight()) - 1.0f * s;
         const auto disc = juce::Rectangle<float>(d, d).withCentre(logoBounds.getCentre());
-        g.setColour(juce::Colour(0x2e000000));
+        g.setColour(Palette::colour(Palette::shadow, 0x2e));
         g.fillEllipse(disc.expanded(1.0f * s).translated(0.0f, 1.0f * s));
-        g.setColour(PanelMaths::rgbAlpha(0xecf0f3, powered ? 0.45f : 0.16f));
+        g.setColour(PanelMaths::rgbAlpha(Palette::logoRing, powered ? 0.45f : 0.16f));
         g.drawEllipse(disc.reduced(0.7f * s), 0.85f * s);
-        const auto discColour = PanelMaths::rgbAlpha(0xeff5f7, powered ? 0.78f : 0.18f);
+        const auto discColour = PanelMaths::rgbAlpha(Palette::text, powered ? 0.78f : 0.18f);
         g.setColour(discColour);
         g.fillEllipse(disc);
 
@@ -235,14 +236,14 @@ void HalvorineGUI::paintHeader(juce::Graphics& g)
     const juce::Rectangle<float> title(plate.getX() + 118.0f * s, plate.getY() + 7.0f * s,
                                        juce::jmax(0.0f, juce::jmax(0.0f, plate.getWidth() - 236.0f * s) - 80.0f * s),
                                        juce::jmax(0.0f, juce::jmax(0.0f, plate.getHeight() - 14.0f * s) - 18.0f * s));
-    g.setColour(powered ? juce::Colour(0xffeff5f7) : PanelMaths::rgbAlpha(0xeff5f7, 0.24f));
+    g.setColour(powered ? Palette::colour(Palette::text) : PanelMaths::rgbAlpha(Palette::text, 0.24f));
     g.setFont(makeUiFont(27.0f * s, true));
     drawTextIn(g, "HALVORINE", title, juce::Justification::centred);
 
     const auto subtitleTop = plate.getY() + 41.0f * s;
     const juce::Rectangle<float> subtitle(title.getX(), subtitleTop, title.getWidth(),
                                           juce::jmax(0.0f, plate.getBottom() - 7.0f * s - subtitleTop));
-    g.setColour(juce::Colour(powered ? 0xff99aab2 : 0x3899aab2));
+    g.setColour(juce::Colour(powered ? Palette::dimmedText : Palette::withAlpha(Palette::dimmedText, 0x38)));
     g.setFont(makeUiFont(9.2f * s, true));
     drawTextIn(g, "TIME MANIPULATION ENGINE", subtitle, juce::Justification::centred);
 
@@ -272,15 +273,15 @@ void HalvorineGUI::paintDisplayFrame(juce::Graphics& g, float s, bool powered, i
     if (!powered)
     {
         const auto screen = displayArea.reduced(2.0f * s);
-        g.setColour(juce::Colour(0xff000000));
+        g.setColour(Palette::colour(Palette::shadow));
         g.fillRoundedRectangle(screen, 7.5f * s);
-        g.setColour(juce::Colour(0xb814191d));
+        g.setColour(Palette::colour(Palette::screenOffRim, 0xb8));
         g.drawRoundedRectangle(screen, 7.5f * s, 0.8f * s);
         return;
     }
 
     const auto layout = PanelMaths::displayLayout(displayArea, s);
-    g.setColour(juce::Colour(0xf5eff5f7));
+    g.setColour(Palette::colour(Palette::text, 0xf5));
     g.setFont(makeUiFont(15.0f * s, true));
     drawTextIn(g, modeDisplayName(mode), layout.name, juce::Justification::centredLeft);
 
@@ -310,9 +311,9 @@ juce::String HalvorineGUI::getTransportPillText(bool playing) const
 
 void HalvorineGUI::paintScreenFrame(juce::Graphics& g, juce::Rectangle<float> r, float s)
 {
-    g.setColour(juce::Colour(0xff080d11));
+    g.setColour(Palette::colour(Palette::screen));
     g.fillRoundedRectangle(r, 8.0f * s);
-    g.setColour(juce::Colour(0x615b6b76));
+    g.setColour(Palette::colour(Palette::muted, 0x61));
     g.drawRoundedRectangle(r, 8.0f * s, 0.9f * s);
 }
 
@@ -359,7 +360,7 @@ void HalvorineGUI::paintSectionCaptions(juce::Graphics& g)
     const auto& c = controlsArea;
     PanelMaths::drawSectionPanel(g, c, 9.0f, true, s);
 
-    g.setColour(juce::Colour(0xf599aab2));
+    g.setColour(Palette::colour(Palette::dimmedText, 0xf5));
     g.setFont(makeUiFont(9.6f * s, true));
     drawTextIn(g, modeDisplayName(mode) + " CONTROLS",
                {c.getX() + 13.0f * s, c.getY() + 10.0f * s, juce::jmax(0.0f, c.getWidth() - 26.0f * s),
@@ -382,11 +383,11 @@ void HalvorineGUI::paintFooterCaptions(juce::Graphics& g)
     const auto& f = footerArea;
     PanelMaths::drawSectionPanel(g, f, 10.0f, true, s);
 
-    g.setColour(juce::Colour(0x335b6b76));
+    g.setColour(Palette::colour(Palette::muted, 0x33));
     for (const auto x : {smoothArea.getRight(), mixArea.getRight()})
         g.drawLine(x, f.getY() + 13.0f * s, x, f.getBottom() - 13.0f * s, 0.8f * s);
 
-    g.setColour(PanelMaths::rgbAlpha(0xeff5f7, isPowerOn() ? 0.88f : 0.2f));
+    g.setColour(PanelMaths::rgbAlpha(Palette::text, isPowerOn() ? 0.88f : 0.2f));
     g.setFont(makeUiFont(12.0f * s, true));
 
     const auto& a = smoothArea;

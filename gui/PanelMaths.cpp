@@ -20,16 +20,6 @@ double usableBpm(double bpm) noexcept
 }
 } // namespace
 
-float scaleForSize(float width, float height) noexcept
-{
-    return juce::jlimit(0.5f, 2.0f, juce::jmin(height / designHeight, width / designWidth));
-}
-
-juce::Font uiFont(float height, bool bold)
-{
-    return juce::Font(height, bold ? juce::Font::bold : juce::Font::plain);
-}
-
 juce::Colour rgbAlpha(juce::uint32 rgb, float alpha) noexcept
 {
     return juce::Colour(0xff000000u | (rgb & 0x00ffffffu)).withAlpha(juce::jlimit(0.0f, 1.0f, alpha));
@@ -38,9 +28,9 @@ juce::Colour rgbAlpha(juce::uint32 rgb, float alpha) noexcept
 juce::ColourGradient accentGradient(float x1, float x2, float y, juce::uint8 leftAlpha, juce::uint8 midAlpha,
                                     juce::uint8 rightAlpha)
 {
-    juce::ColourGradient gradient(juce::Colour(0xff3acdeb).withAlpha(leftAlpha), x1, y,
-                                  juce::Colour(0xff68f1db).withAlpha(rightAlpha), x2, y, false);
-    gradient.addColour(0.52, juce::Colour(0xff31dec7).withAlpha(midAlpha));
+    juce::ColourGradient gradient(Palette::colour(Palette::accentLeft).withAlpha(leftAlpha), x1, y,
+                                  Palette::colour(Palette::accent).withAlpha(rightAlpha), x2, y, false);
+    gradient.addColour(Palette::accentMidPosition, Palette::colour(Palette::accentMid).withAlpha(midAlpha));
     return gradient;
 }
 
@@ -118,10 +108,10 @@ void drawScrew(juce::Graphics& g, juce::Point<float> c, float s)
 {
     const auto d = 9.0f * s;
     const juce::Rectangle<float> head(c.x - d / 2.0f, c.y - d / 2.0f, d, d);
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff576068), c.x, c.y - d / 2.0f, juce::Colour(0xff22272d), c.x,
-                                           c.y + d / 2.0f, false));
+    g.setGradientFill(juce::ColourGradient(Palette::colour(Palette::screwTop), c.x, c.y - d / 2.0f,
+                                           Palette::colour(Palette::metalShade), c.x, c.y + d / 2.0f, false));
     g.fillEllipse(head);
-    g.setColour(juce::Colour(0x9e000000));
+    g.setColour(Palette::colour(Palette::shadow, 0x9e));
     g.drawEllipse(head, 0.8f * s);
     g.drawLine(c.x - 0.22f * d, c.y - 0.18f * d, c.x + 0.22f * d, c.y + 0.18f * d, 0.85f * s);
 }
@@ -129,17 +119,18 @@ void drawScrew(juce::Graphics& g, juce::Point<float> c, float s)
 void drawSectionPanel(juce::Graphics& g, juce::Rectangle<float> area, float cornerFactor, bool gradient, float s)
 {
     const auto corner = cornerFactor * s;
-    g.setColour(juce::Colour(0x47000000));
+    g.setColour(Palette::colour(Palette::shadow, 0x47));
     g.fillRoundedRectangle(area.translated(0.0f, 1.2f * s), corner);
 
     if (gradient)
-        g.setGradientFill(juce::ColourGradient(juce::Colour(0xff1f252a), area.getCentreX(), area.getY(),
-                                               juce::Colour(0xff0a0f14), area.getCentreX(), area.getBottom(), false));
+        g.setGradientFill(juce::ColourGradient(Palette::colour(Palette::sectionTop), area.getCentreX(), area.getY(),
+                                               Palette::colour(Palette::well), area.getCentreX(), area.getBottom(),
+                                               false));
     else
-        g.setColour(juce::Colour(0xff0a0f14));
+        g.setColour(Palette::colour(Palette::well));
     g.fillRoundedRectangle(area, corner);
 
-    g.setColour(juce::Colour(0x8c5b6b76));
+    g.setColour(Palette::colour(Palette::muted, 0x8c));
     g.drawRoundedRectangle(area, corner, 0.95f * s);
 }
 
@@ -147,8 +138,8 @@ void drawCaption(juce::Graphics& g, juce::Rectangle<float> area, const juce::Str
 {
     if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
         return;
-    g.setColour(rgbAlpha(0x99aab2, powered ? 0.92f : 0.2f));
-    g.setFont(uiFont(9.1f * s, true));
+    g.setColour(rgbAlpha(Palette::dimmedText, powered ? 0.92f : 0.2f));
+    g.setFont(makeUiFont(9.1f * s, true));
     g.drawText(text, area.toNearestInt(), juce::Justification::centredLeft, false);
 }
 
@@ -158,13 +149,14 @@ void drawStatusPill(juce::Graphics& g, juce::Rectangle<float> area, const juce::
         return;
 
     const auto corner = area.getHeight() * 0.5f;
-    g.setColour(juce::Colour(0xff090d12));
+    g.setColour(Palette::colour(Palette::pill));
     g.fillRoundedRectangle(area, corner);
-    g.setColour(highlighted ? rgbAlpha(0x3acdeb, 0.58f) : rgbAlpha(0x5b6b76, 0.44f));
+    g.setColour(highlighted ? rgbAlpha(Palette::accentLeft, 0.58f) : rgbAlpha(Palette::muted, 0.44f));
     g.drawRoundedRectangle(area, corner, 0.9f * s);
 
-    g.setColour(juce::Colour(highlighted ? 0xd1eff5f7 : 0xa899aab2));
-    g.setFont(uiFont(10.0f * s, true));
+    g.setColour(juce::Colour(highlighted ? Palette::withAlpha(Palette::text, 0xd1)
+                                         : Palette::withAlpha(Palette::dimmedText, 0xa8)));
+    g.setFont(makeUiFont(10.0f * s, true));
     g.drawFittedText(text, area.reduced(6.0f * s, 0.0f).toNearestInt(), juce::Justification::centred, 1);
 }
 
@@ -173,7 +165,7 @@ void drawGrid(juce::Graphics& g, juce::Rectangle<float> area, int divisions, flo
     if (divisions == 0)
         return;
 
-    g.setColour(rgbAlpha(0x5b6b76, alpha));
+    g.setColour(rgbAlpha(Palette::muted, alpha));
     for (int i = 0; i <= divisions; ++i)
     {
         const auto x = area.getX() + static_cast<float>(i) * area.getWidth() / static_cast<float>(divisions);
@@ -214,11 +206,11 @@ void drawScopeWave(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour 
 void drawLabelValue(juce::Graphics& g, juce::Rectangle<float> area, const juce::String& label,
                     const juce::String& value, float s, bool powered)
 {
-    g.setFont(uiFont(8.2f * s, true));
+    g.setFont(makeUiFont(8.2f * s, true));
     const auto pixels = area.toNearestInt();
-    g.setColour(juce::Colour(0xd699aab2));
+    g.setColour(Palette::colour(Palette::dimmedText, 0xd6));
     g.drawText(label, pixels, juce::Justification::centredLeft, false);
-    g.setColour(rgbAlpha(0x68f1db, powered ? 0.88f : 0.28f));
+    g.setColour(rgbAlpha(Palette::accent, powered ? 0.88f : 0.28f));
     g.drawText(value, pixels, juce::Justification::centredRight, false);
 }
 } // namespace PanelMaths

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "looks/Palette.h"
+#include "looks/UiFont.h"
 #include "views/TraceSpans.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,18 +15,11 @@ class EngineDisplayState;
 namespace PanelMaths
 {
 //==============================================================================
-// Panel geometry: one scale for every length, min(height / 660, width / 900) clamped to 0.5 ... 2.
-constexpr float designWidth = 900.0f;
-constexpr float designHeight = 660.0f;
-float scaleForSize(float width, float height) noexcept;
-
-// The panel's one font: the default typeface, plain or bold.
-juce::Font uiFont(float height, bool bold);
-
-// rgb (0xRRGGBB) at an alpha fraction; the byte rounds to nearest, halves to even, clamped to 0 ... 255.
+// A colour (its own alpha byte ignored) at an alpha fraction; the byte rounds to nearest, halves to even,
+// clamped to 0 ... 255.
 juce::Colour rgbAlpha(juce::uint32 rgb, float alpha) noexcept;
 
-// The palette's accent: left to right 0xff3acdeb, 0xff31dec7 at 0.52, 0xff68f1db, each at its own alpha.
+// The palette's accent gradient from accentLeft through accentMid to accentRight, each at its own alpha.
 juce::ColourGradient accentGradient(float x1, float x2, float y, juce::uint8 leftAlpha = 0xff,
                                     juce::uint8 midAlpha = 0xff, juce::uint8 rightAlpha = 0xff);
 

@@ -1,5 +1,7 @@
 #include "ButtonLookAndFeel.h"
 
+#include "Palette.h"
+#include "UiFont.h"
 #include "PanelMaths.h"
 
 namespace
@@ -10,7 +12,7 @@ struct Variant
 {
     float inset, corner, hoverBrightening, extraTop, bottomDarkening;
     juce::uint8 accentLeft, accentMid, accentRight;
-    juce::uint32 hoverTint, outline;
+    juce::uint8 hoverTintAlpha, outlineAlpha; // of accentGlow and muted
 };
 
 // Alphas written as the bytes the fractions of the palette round to.
@@ -19,17 +21,17 @@ Variant variantFor(Kind kind)
     switch (kind)
     {
     case Kind::mode:
-        return {0.65f, 7.0f, 0.085f, 0.015f, 0.0f, 0x4c, 0x3d, 0x2e, 0x0e31dec7, 0x805b6b76};
+        return {0.65f, 7.0f, 0.085f, 0.015f, 0.0f, 0x4c, 0x3d, 0x2e, 0x0e, 0x80};
     case Kind::step:
-        return {0.45f, 5.5f, 0.045f, 0.0f, 0.06f, 0x3d, 0x3d, 0x24, 0x1331dec7, 0x755b6b76};
+        return {0.45f, 5.5f, 0.045f, 0.0f, 0.06f, 0x3d, 0x3d, 0x24, 0x13, 0x75};
     case Kind::engage:
-        return {0.65f, 8.0f, 0.06f, 0.0f, 0.0f, 0x63, 0x57, 0x40, 0x0e31dec7, 0x8f5b6b76};
+        return {0.65f, 8.0f, 0.06f, 0.0f, 0.0f, 0x63, 0x57, 0x40, 0x0e, 0x8f};
     case Kind::power:
     case Kind::tape:
     case Kind::plain:
         break;
     }
-    return {0.65f, 5.5f, 0.06f, 0.0f, 0.0f, 0x3d, 0x3d, 0x24, 0x0e31dec7, 0x8f5b6b76};
+    return {0.65f, 5.5f, 0.06f, 0.0f, 0.0f, 0x3d, 0x3d, 0x24, 0x0e, 0x8f};
 }
 
 struct Group
@@ -85,17 +87,17 @@ void HalvorineGUI::ButtonLookAndFeel::drawPowerBackground(juce::Graphics& g, juc
     const auto d = juce::jmax(0.0f, juce::jmin(bounds.getWidth() - 4.0f * s, bounds.getHeight() - 4.0f * s));
     const auto disc = juce::Rectangle<float>(d, d).withCentre(bounds.reduced(2.0f * s).getCentre());
 
-    g.setColour(juce::Colour(0x61000000));
+    g.setColour(Palette::colour(Palette::shadow, 0x61));
     g.fillEllipse(disc.translated(0.0f, 1.6f * s));
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff6d7883).brighter(hl), disc.getCentreX(), disc.getY(),
-                                           juce::Colour(0xff22272d).brighter(0.45f * hl), disc.getCentreX(),
-                                           disc.getBottom(), false));
+    g.setGradientFill(juce::ColourGradient(Palette::colour(Palette::powerDiscTop).brighter(hl), disc.getCentreX(),
+                                           disc.getY(), Palette::colour(Palette::metalShade).brighter(0.45f * hl),
+                                           disc.getCentreX(), disc.getBottom(), false));
     g.fillEllipse(disc);
-    g.setColour(juce::Colour(0xff191f25));
+    g.setColour(Palette::colour(Palette::rim));
     g.drawEllipse(disc, 1.1f * s);
 
     const auto well = disc.reduced(0.13f * d);
-    g.setColour(juce::Colour(hover && enabled ? 0xff202429 : 0xff0a0f14));
+    g.setColour(juce::Colour(hover && enabled ? Palette::powerWellHover : Palette::well));
     g.fillEllipse(well);
 
     if (button.getToggleState() && enabled)
@@ -129,12 +131,13 @@ void HalvorineGUI::ButtonLookAndFeel::drawButtonBackground(juce::Graphics& g, ju
     // The halo grows past the body; the button's own bounds clip it.
     if (kind == Kind::engage && active && (on || hover))
     {
-        g.setColour(juce::Colour(on ? 0x2931dec7 : 0x1431dec7));
+        g.setColour(juce::Colour(on ? Palette::withAlpha(Palette::accentMid, 0x29)
+                                    : Palette::withAlpha(Palette::accentMid, 0x14)));
         g.fillRoundedRectangle(b.expanded(on ? 3.0f * s : 1.5f * s), k + 2.0f * s);
     }
 
-    const auto top = juce::Colour(0xff1f262d).brighter(h + v.extraTop);
-    const auto bottom = juce::Colour(0xff12171d).darker(v.bottomDarkening).brighter(0.55f * h);
+    const auto top = Palette::colour(Palette::faceTop).brighter(h + v.extraTop);
+    const auto bottom = Palette::colour(Palette::faceBottom).darker(v.bottomDarkening).brighter(0.55f * h);
     g.setGradientFill(
         juce::ColourGradient(top, b.getCentreX(), b.getY(), bottom, b.getCentreX(), b.getBottom(), false));
     g.fillRoundedRectangle(b, k);
@@ -149,20 +152,20 @@ void HalvorineGUI::ButtonLookAndFeel::drawButtonBackground(juce::Graphics& g, ju
     }
     else if (hover && active)
     {
-        g.setColour(juce::Colour(v.hoverTint));
+        g.setColour(Palette::colour(Palette::accentGlow, v.hoverTintAlpha));
         g.fillRoundedRectangle(inner, innerCorner);
     }
 
     if (down && enabled)
     {
-        g.setColour(juce::Colour(0x26000000));
+        g.setColour(Palette::colour(Palette::shadow, 0x26));
         g.fillRoundedRectangle(inner, innerCorner);
     }
 
     if (on && active)
-        g.setColour(juce::Colour(0xf068f1db));
+        g.setColour(Palette::colour(Palette::accent, 0xf0));
     else
-        g.setColour(juce::Colour(enabled ? v.outline : 0x3d5b6b76));
+        g.setColour(Palette::colour(Palette::muted, enabled ? v.outlineAlpha : juce::uint8{0x3d}));
     g.drawRoundedRectangle(b, k, on ? 1.25f * s : 0.85f * s);
 }
 
@@ -185,16 +188,18 @@ void HalvorineGUI::ButtonLookAndFeel::drawButtonText(juce::Graphics& g, juce::Te
         return;
     }
 
-    juce::Colour c(0xffe1fffa);
+    juce::Colour c(Palette::highlight);
     if (!(on && active))
-        c = juce::Colour(!enabled ? 0x38eff5f7 : (power ? 0xdbeff5f7 : 0x4ceff5f7));
+        c = juce::Colour(
+            !enabled ? Palette::withAlpha(Palette::text, 0x38)
+                     : (power ? Palette::withAlpha(Palette::text, 0xdb) : Palette::withAlpha(Palette::text, 0x4c)));
     if (hover && active)
         c = c.brighter(0.1f).withAlpha(c.getAlpha());
 
     if (kind == Kind::step)
     {
-        g.setColour(hover && active ? juce::Colour(0xff68f1db) : withAlphaByte(c, 0xd1));
-        g.setFont(HalvorineGUI::makeUiFont(16.0f * s, true));
+        g.setColour(hover && active ? Palette::colour(Palette::accent) : withAlphaByte(c, 0xd1));
+        g.setFont(makeUiFont(16.0f * s, true));
         g.drawText(text, button.getLocalBounds(), juce::Justification::centred, false);
         return;
     }
@@ -204,7 +209,7 @@ void HalvorineGUI::ButtonLookAndFeel::drawButtonText(juce::Graphics& g, juce::Te
     if (kind == Kind::mode || kind == Kind::engage)
     {
         float iconSize = 14.0f * s, gap = 4.0f * s;
-        auto font = HalvorineGUI::makeUiFont(10.3f * s, true);
+        auto font = makeUiFont(10.3f * s, true);
         juce::Colour iconColour;
         if (kind == Kind::mode)
         {
@@ -217,17 +222,18 @@ void HalvorineGUI::ButtonLookAndFeel::drawButtonText(juce::Graphics& g, juce::Te
                                                 : 21.0f) *
                        s;
             gap = (slow ? 5.0f : 5.8f) * s;
-            font = HalvorineGUI::makeUiFont((slow ? 10.35f : 10.55f) * s, true);
+            font = makeUiFont((slow ? 10.35f : 10.55f) * s, true);
             if (on && active)
-                iconColour = juce::Colour(0xff68f1db);
+                iconColour = Palette::colour(Palette::accent);
             else if (power)
-                iconColour = juce::Colour(hover && active ? 0xe6eff5f7 : 0xa8eff5f7);
+                iconColour = juce::Colour(hover && active ? Palette::withAlpha(Palette::text, 0xe6)
+                                                          : Palette::withAlpha(Palette::text, 0xa8));
             else
-                iconColour = juce::Colour(0x33eff5f7);
+                iconColour = Palette::colour(Palette::text, 0x33);
         }
         else
         {
-            iconColour = on && active ? juce::Colour(0xff68f1db) : withAlphaByte(c, 0xc2);
+            iconColour = on && active ? Palette::colour(Palette::accent) : withAlphaByte(c, 0xc2);
         }
 
         const auto group = layoutGroup(area, iconSize, gap, font.getStringWidthFloat(text));
@@ -241,11 +247,11 @@ void HalvorineGUI::ButtonLookAndFeel::drawButtonText(juce::Graphics& g, juce::Te
     if (kind == Kind::tape)
     {
         const auto icon = area.withWidth(juce::jmin(area.getWidth(), 22.0f * s));
-        panel.drawModeIcon(g, name, icon, on && active ? juce::Colour(0xff68f1db) : withAlphaByte(c, 0xb8));
+        panel.drawModeIcon(g, name, icon, on && active ? Palette::colour(Palette::accent) : withAlphaByte(c, 0xb8));
         area.removeFromLeft(icon.getWidth());
     }
 
     g.setColour(c);
-    g.setFont(HalvorineGUI::makeUiFont(9.6f * s, true));
+    g.setFont(makeUiFont(9.6f * s, true));
     g.drawFittedText(text, area.toNearestInt(), juce::Justification::centred, 1);
 }

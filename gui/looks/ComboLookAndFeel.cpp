@@ -1,13 +1,15 @@
 #include "ComboLookAndFeel.h"
 
+#include "Palette.h"
+#include "UiFont.h"
 #include "PanelMaths.h"
 
 HalvorineGUI::ComboLookAndFeel::ComboLookAndFeel(HalvorineGUI& owner) : panel(owner)
 {
-    setColour(juce::PopupMenu::backgroundColourId, juce::Colour(0xff0a0f14));
-    setColour(juce::PopupMenu::textColourId, juce::Colour(0xffeff5f7));
-    setColour(juce::PopupMenu::highlightedBackgroundColourId, juce::Colour(0x3331dec7));
-    setColour(juce::PopupMenu::highlightedTextColourId, juce::Colour(0xffe1fffa));
+    setColour(juce::PopupMenu::backgroundColourId, Palette::colour(Palette::well));
+    setColour(juce::PopupMenu::textColourId, Palette::colour(Palette::text));
+    setColour(juce::PopupMenu::highlightedBackgroundColourId, Palette::colour(Palette::accentMid, 0x33));
+    setColour(juce::PopupMenu::highlightedTextColourId, Palette::colour(Palette::highlight));
 }
 
 void HalvorineGUI::ComboLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool isButtonDown, int, int,
@@ -22,10 +24,11 @@ void HalvorineGUI::ComboLookAndFeel::drawComboBox(juce::Graphics& g, int width, 
                                    juce::jmax(0.0f, static_cast<float>(height) - 1.3f * s));
     const auto corner = 6.0f * s;
 
-    g.setColour(juce::Colour(0x4c000000));
+    g.setColour(Palette::colour(Palette::shadow, 0x4c));
     g.fillRoundedRectangle(b.translated(0.0f, s), corner);
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff1a1f25), b.getCentreX(), b.getY(), juce::Colour(0xff11161c),
-                                           b.getCentreX(), b.getBottom(), false));
+    g.setGradientFill(juce::ColourGradient(Palette::colour(Palette::comboTop), b.getCentreX(), b.getY(),
+                                           Palette::colour(Palette::comboBottom), b.getCentreX(), b.getBottom(),
+                                           false));
     g.fillRoundedRectangle(b, corner);
 
     if (active && (hover || isButtonDown))
@@ -36,16 +39,18 @@ void HalvorineGUI::ComboLookAndFeel::drawComboBox(juce::Graphics& g, int width, 
         g.fillRoundedRectangle(b.reduced(s), 5.0f * s);
     }
 
-    g.setColour(juce::Colour(hover && active ? 0xb831dec7 : 0x7a5b6b76));
+    g.setColour(juce::Colour(hover && active ? Palette::withAlpha(Palette::accentMid, 0xb8)
+                                             : Palette::withAlpha(Palette::muted, 0x7a)));
     g.drawRoundedRectangle(b, corner, 0.9f * s);
 
-    g.setColour(juce::Colour(active ? 0x8531dec7 : 0x3d5b6b76));
+    g.setColour(
+        juce::Colour(active ? Palette::withAlpha(Palette::accentMid, 0x85) : Palette::withAlpha(Palette::muted, 0x3d)));
     g.fillEllipse(juce::Rectangle<float>(2.2f * s, 2.2f * s).withCentre({b.getRight() - 9.0f * s, b.getCentreY()}));
 }
 
 juce::Font HalvorineGUI::ComboLookAndFeel::getComboBoxFont(juce::ComboBox&)
 {
-    return HalvorineGUI::makeUiFont(panel.scaled(11.8f), true);
+    return makeUiFont(panel.scaled(11.8f), true);
 }
 
 void HalvorineGUI::ComboLookAndFeel::positionComboBoxText(juce::ComboBox& box, juce::Label& label)
@@ -53,18 +58,21 @@ void HalvorineGUI::ComboLookAndFeel::positionComboBoxText(juce::ComboBox& box, j
     label.setBounds(juce::roundToInt(panel.scaled(8.0f)), 1,
                     juce::jmax(box.getWidth() - juce::roundToInt(panel.scaled(16.0f)), 1),
                     juce::jmax(box.getHeight() - 2, 1));
-    label.setFont(HalvorineGUI::makeUiFont(panel.scaled(11.8f), true));
+    label.setFont(makeUiFont(panel.scaled(11.8f), true));
     if (label.getJustificationType() != juce::Justification::centred)
         label.setJustificationType(juce::Justification::centred);
-    label.setColour(juce::Label::textColourId, juce::Colour(panel.isPowerOn() ? 0xebeff5f7 : 0x2eeff5f7));
+    label.setColour(juce::Label::textColourId,
+                    juce::Colour(panel.isPowerOn() ? Palette::withAlpha(Palette::text, 0xeb)
+                                                   : Palette::withAlpha(Palette::text, 0x2e)));
 }
 
 void HalvorineGUI::ComboLookAndFeel::drawLabel(juce::Graphics& g, juce::Label& label)
 {
     const auto inset = juce::roundToInt(panel.scaled(2.0f));
-    g.setColour(juce::Colour(panel.isPowerOn() ? 0xebeff5f7 : 0x2eeff5f7));
+    g.setColour(juce::Colour(panel.isPowerOn() ? Palette::withAlpha(Palette::text, 0xeb)
+                                               : Palette::withAlpha(Palette::text, 0x2e)));
     // From the scale of this paint, not the label's font, which holds the scale of its last layout.
-    g.setFont(HalvorineGUI::makeUiFont(panel.scaled(11.8f), true));
+    g.setFont(makeUiFont(panel.scaled(11.8f), true));
     g.drawFittedText(label.getText(), {inset, 0, label.getWidth() - 2 * inset, label.getHeight()},
                      label.getJustificationType(), 1, label.getMinimumHorizontalScale());
 }
@@ -73,13 +81,14 @@ void HalvorineGUI::ComboLookAndFeel::drawPopupMenuBackground(juce::Graphics& g, 
 {
     const auto s = panel.scaled(1.0f);
     const juce::Rectangle<int> m(1, 1, width - 2, height - 2);
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff101112), 0.0f, 0.0f, juce::Colour(0xff0f1011), 0.0f,
-                                           static_cast<float>(height), false));
+    g.setGradientFill(juce::ColourGradient(Palette::colour(Palette::menuTop), 0.0f, 0.0f,
+                                           Palette::colour(Palette::menuBottom), 0.0f, static_cast<float>(height),
+                                           false));
     // All of it, not only m: the framework paints an opaque menu window white first.
     g.fillAll();
-    g.setColour(juce::Colour(0xff384452));
+    g.setColour(Palette::colour(Palette::menuOutline));
     g.drawRect(m.toFloat(), 0.9f * s);
-    g.setColour(juce::Colour(0x964e4f51));
+    g.setColour(Palette::colour(Palette::menuEdge, 0x96));
     g.drawRect(m.toFloat().reduced(2.0f * s), 0.7f * s);
 }
 
@@ -95,7 +104,7 @@ void HalvorineGUI::ComboLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const 
         const auto right = static_cast<float>(area.getRight()) - 8.0f * s;
         if (right > left)
         {
-            g.setColour(juce::Colour(0xff2a333d));
+            g.setColour(Palette::colour(Palette::menuSeparator));
             g.fillRect(juce::Rectangle<float>(left, static_cast<float>(area.getY() + area.getHeight() / 2),
                                               right - left, 1.0f));
         }
@@ -105,20 +114,20 @@ void HalvorineGUI::ComboLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const 
     const auto r = area.reduced(juce::roundToInt(3.0f * s), juce::roundToInt(s));
     if (isHighlighted)
     {
-        g.setColour(juce::Colour(0x28ffffff));
+        g.setColour(Palette::colour(Palette::sheen, 0x28));
         g.fillRect(r);
     }
     if (isTicked)
     {
-        g.setColour(juce::Colour(0xd131dec7));
+        g.setColour(Palette::colour(Palette::accentMid, 0xd1));
         g.fillRect(juce::Rectangle<float>(static_cast<float>(r.getX()), static_cast<float>(r.getY()) + 3.0f * s,
                                           2.0f * s,
                                           juce::jmax(static_cast<float>(r.getHeight()) - 6.0f * s, 2.0f * s)));
     }
 
-    const auto textColour = juce::Colour(isHighlighted ? 0xffffffff : 0xf0e6eef2);
+    const auto textColour = juce::Colour(isHighlighted ? Palette::sheen : Palette::withAlpha(Palette::menuText, 0xf0));
     g.setColour(textColour);
-    g.setFont(HalvorineGUI::makeUiFont(10.6f * s, isTicked));
+    g.setFont(makeUiFont(10.6f * s, isTicked));
     g.drawText(text, r.reduced(juce::roundToInt(10.0f * s), 0), juce::Justification::centredLeft, false);
 
     if (hasSubMenu)
@@ -136,7 +145,7 @@ void HalvorineGUI::ComboLookAndFeel::drawPopupMenuItem(juce::Graphics& g, const 
 
 juce::Font HalvorineGUI::ComboLookAndFeel::getPopupMenuFont()
 {
-    return HalvorineGUI::makeUiFont(panel.scaled(10.6f), false);
+    return makeUiFont(panel.scaled(10.6f), false);
 }
 
 void HalvorineGUI::ComboLookAndFeel::getIdealPopupMenuItemSize(const juce::String& text, bool isSeparator,

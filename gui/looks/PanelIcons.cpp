@@ -1,5 +1,7 @@
 #include "PanelIcons.h"
 
+#include "Palette.h"
+
 #include <cmath>
 
 namespace PanelIcons
@@ -140,9 +142,9 @@ void drawPowerIcon(juce::Graphics& g, juce::Rectangle<float> area, bool on, bool
     const auto cx = area.getCentreX(), cy = area.getCentreY();
 
     if (on)
-        g.setColour(hover ? juce::Colour(0xff68f1db).brighter(0.1f) : juce::Colour(0xff68f1db));
+        g.setColour(hover ? Palette::colour(Palette::accent).brighter(0.1f) : Palette::colour(Palette::accent));
     else
-        g.setColour(juce::Colour(0xff99aab2).withAlpha(hover ? 0.68f : 0.48f));
+        g.setColour(Palette::colour(Palette::dimmedText).withAlpha(hover ? 0.68f : 0.48f));
 
     juce::Path ring;
     ring.addCentredArc(cx, cy, r, r, 0.0f, 0.24f * pi, 1.76f * pi, true);

@@ -1,5 +1,7 @@
 #include "RotaryLookAndFeel.h"
 
+#include "Palette.h"
+#include "UiFont.h"
 #include "PanelMaths.h"
 #include "SliderGeometry.h"
 
@@ -12,9 +14,10 @@ juce::PathStrokeType roundStroke(float thickness)
     return juce::PathStrokeType(thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 }
 
-juce::ColourGradient verticalGradient(juce::Rectangle<float> r, juce::Colour top, juce::Colour bottom)
+juce::ColourGradient verticalGradient(juce::Rectangle<float> r, Palette::Argb top, Palette::Argb bottom)
 {
-    return juce::ColourGradient(top, r.getCentreX(), r.getY(), bottom, r.getCentreX(), r.getBottom(), false);
+    return juce::ColourGradient(Palette::colour(top), r.getCentreX(), r.getY(), Palette::colour(bottom), r.getCentreX(),
+                                r.getBottom(), false);
 }
 
 void drawMarkLabel(juce::Graphics& g, const juce::String& text, float x, float top, float width, float height)
@@ -55,12 +58,12 @@ void HalvorineGUI::RotaryLookAndFeel::drawLinearSlider(juce::Graphics& g, int x,
     const auto tx = SliderGeometry::thumbX(geo, slider.valueToProportionOfLength(slider.getValue()));
 
     // Track.
-    g.setColour(juce::Colour(0x75000000));
+    g.setColour(Palette::colour(Palette::shadow, 0x75));
     g.fillRoundedRectangle(track.expanded(1.6f * s), th);
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff10141a), left, cy, juce::Colour(0xff1f262d),
-                                           left + geo.drawnWidth, cy, false));
+    g.setGradientFill(juce::ColourGradient(Palette::colour(Palette::trackLeft), left, cy,
+                                           Palette::colour(Palette::faceTop), left + geo.drawnWidth, cy, false));
     g.fillRoundedRectangle(track, th / 2.0f);
-    g.setColour(juce::Colour(0x405b6b76));
+    g.setColour(Palette::colour(Palette::muted, 0x40));
     g.drawRoundedRectangle(track, th / 2.0f, 0.8f * s);
 
     const auto b = geo.labelBottom;
@@ -72,11 +75,14 @@ void HalvorineGUI::RotaryLookAndFeel::drawLinearSlider(juce::Graphics& g, int x,
         {
             const bool selected = selectedIndex == i;
             const auto xi = SliderGeometry::markX(geo, i);
-            g.setColour(juce::Colour(selected ? (active ? 0xe068f1db : 0xe05b6b76) : 0x7a5b6b76));
+            g.setColour(juce::Colour(selected ? (active ? Palette::withAlpha(Palette::accent, 0xe0)
+                                                        : Palette::withAlpha(Palette::muted, 0xe0))
+                                              : Palette::withAlpha(Palette::muted, 0x7a)));
             g.drawLine(xi, cy - 5.2f * s, xi, cy + 5.2f * s, selected ? 1.35f * s : 0.8f * s);
 
-            g.setColour(juce::Colour(selected && active ? 0xffe1fffa : 0xad99aab2));
-            g.setFont(HalvorineGUI::makeUiFont(8.1f * s, selected));
+            g.setColour(
+                juce::Colour(selected && active ? Palette::highlight : Palette::withAlpha(Palette::dimmedText, 0xad)));
+            g.setFont(makeUiFont(8.1f * s, selected));
             drawMarkLabel(g, labels[i], xi - 19.5f * s, b - 10.5f * s - 7.0f * s, 39.0f * s, 14.0f * s);
         }
     }
@@ -87,11 +93,16 @@ void HalvorineGUI::RotaryLookAndFeel::drawLinearSlider(juce::Graphics& g, int x,
         {
             const bool major = i % 2 == 0;
             const auto xi = SliderGeometry::markX(geo, i);
-            g.setColour(juce::Colour(active ? (major ? 0x6b5b6b76 : 0x475b6b76) : (major ? 0x295b6b76 : 0x1c5b6b76)));
+            g.setColour(juce::Colour(
+                active
+                    ? (major ? Palette::withAlpha(Palette::muted, 0x6b) : Palette::withAlpha(Palette::muted, 0x47))
+                    : (major ? Palette::withAlpha(Palette::muted, 0x29) : Palette::withAlpha(Palette::muted, 0x1c))));
             g.drawLine(xi, cy + 4.4f * s, xi, cy + (major ? 8.0f : 6.8f) * s, major ? 0.85f * s : 0.65f * s);
 
-            g.setColour(juce::Colour(active ? (major ? 0x9e99aab2 : 0x7a99aab2) : 0x2999aab2));
-            g.setFont(HalvorineGUI::makeUiFont(7.8f * s, false));
+            g.setColour(juce::Colour(active ? (major ? Palette::withAlpha(Palette::dimmedText, 0x9e)
+                                                     : Palette::withAlpha(Palette::dimmedText, 0x7a))
+                                            : Palette::withAlpha(Palette::dimmedText, 0x29)));
+            g.setFont(makeUiFont(7.8f * s, false));
             drawMarkLabel(g, labels[i], xi - 16.0f * s, b - 7.8f * s - 5.75f * s, 32.0f * s, 11.5f * s);
         }
     }
@@ -102,13 +113,13 @@ void HalvorineGUI::RotaryLookAndFeel::drawLinearSlider(juce::Graphics& g, int x,
         const auto fw = juce::jmax(tx - left + th / 2.0f, 0.0f);
         if (active)
         {
-            g.setColour(juce::Colour(0x2931dec7));
+            g.setColour(Palette::colour(Palette::accentMid, 0x29));
             g.fillRoundedRectangle(left, track.getY() - 2.8f * s, fw, th + 5.6f * s, th);
             g.setGradientFill(PanelMaths::accentGradient(left, left + geo.drawnWidth, cy));
         }
         else
         {
-            g.setColour(juce::Colour(0x3d99aab2));
+            g.setColour(Palette::colour(Palette::dimmedText, 0x3d));
         }
         g.fillRoundedRectangle(left, track.getY(), fw, th, th / 2.0f);
     }
@@ -116,13 +127,13 @@ void HalvorineGUI::RotaryLookAndFeel::drawLinearSlider(juce::Graphics& g, int x,
     // Thumb.
     const auto d = geo.thumbDiameter;
     const juce::Rectangle<float> thumb(tx - d / 2.0f, cy - d / 2.0f, d, d);
-    g.setColour(juce::Colour(0x6b000000));
+    g.setColour(Palette::colour(Palette::shadow, 0x6b));
     g.fillEllipse(thumb.translated(0.0f, 1.2f * s).expanded(s));
-    g.setColour(juce::Colour(0xff23292e));
+    g.setColour(Palette::colour(Palette::thumb));
     g.fillEllipse(thumb);
-    g.setColour(juce::Colour(active ? 0xff68f1db : 0x8c5b6b76));
+    g.setColour(juce::Colour(active ? Palette::accent : Palette::withAlpha(Palette::muted, 0x8c)));
     g.drawEllipse(thumb, 1.35f * s);
-    g.setColour(juce::Colour(active ? 0xffe1fffa : 0x7399aab2));
+    g.setColour(juce::Colour(active ? Palette::highlight : Palette::withAlpha(Palette::dimmedText, 0x73)));
     g.fillEllipse(thumb.reduced(4.1f * s));
 }
 
@@ -137,15 +148,15 @@ void HalvorineGUI::RotaryLookAndFeel::drawRotarySlider(juce::Graphics& g, int x,
     const auto c = k.centre;
     const auto start = SliderGeometry::knobStartAngle, end = SliderGeometry::knobEndAngle;
 
-    g.setColour(juce::Colour(0x6b000000));
+    g.setColour(Palette::colour(Palette::shadow, 0x6b));
     g.fillEllipse(L - 1.2f * s, k.square.getY() + 1.2f * s, m + 2.4f * s, m + 2.4f * s);
 
     const auto body = k.square.reduced(s);
-    juce::ColourGradient bodyFill = verticalGradient(body, juce::Colour(0xff727d87), juce::Colour(0xff20242a));
-    bodyFill.addColour(0.52, juce::Colour(0xff373d45));
+    juce::ColourGradient bodyFill = verticalGradient(body, Palette::knobBodyTop, Palette::knobBodyBottom);
+    bodyFill.addColour(0.52, Palette::colour(Palette::knobBodyMid));
     g.setGradientFill(bodyFill);
     g.fillEllipse(body);
-    g.setColour(juce::Colour(0xfa191f25));
+    g.setColour(Palette::colour(Palette::rim, 0xfa));
     g.drawEllipse(body, 1.15f * s);
 
     for (int i = 0; i <= 12; ++i)
@@ -154,7 +165,9 @@ void HalvorineGUI::RotaryLookAndFeel::drawRotarySlider(juce::Graphics& g, int x,
         const auto angle = start + (static_cast<float>(i) / 12.0f) * 1.5f * juce::MathConstants<float>::pi;
         const auto outer = 0.488f * m;
         const auto inner = outer - (major ? 0.092f : 0.058f) * m;
-        g.setColour(juce::Colour(major ? (active ? 0x8a68f1db : 0xcc5b6b76) : 0x755b6b76));
+        g.setColour(juce::Colour(
+            major ? (active ? Palette::withAlpha(Palette::accent, 0x8a) : Palette::withAlpha(Palette::muted, 0xcc))
+                  : Palette::withAlpha(Palette::muted, 0x75)));
         g.drawLine(
             juce::Line<float>(SliderGeometry::pointAt(c, angle, inner), SliderGeometry::pointAt(c, angle, outer)),
             major ? 1.38f * s : 0.96f * s);
@@ -163,9 +176,9 @@ void HalvorineGUI::RotaryLookAndFeel::drawRotarySlider(juce::Graphics& g, int x,
     const auto r = 0.402f * m;
     juce::Path trackArc;
     trackArc.addCentredArc(c.x, c.y, r, r, 0.0f, start, end, true);
-    g.setColour(juce::Colour(0xff080c10));
+    g.setColour(Palette::colour(Palette::deepWell));
     g.strokePath(trackArc, roundStroke(6.2f * s));
-    g.setColour(juce::Colour(0x2e5b6b76));
+    g.setColour(Palette::colour(Palette::muted, 0x2e));
     g.strokePath(trackArc, roundStroke(1.15f * s));
 
     juce::Path valueArc;
@@ -178,35 +191,35 @@ void HalvorineGUI::RotaryLookAndFeel::drawRotarySlider(juce::Graphics& g, int x,
     }
     else
     {
-        g.setColour(juce::Colour(0x3899aab2));
+        g.setColour(Palette::colour(Palette::dimmedText, 0x38));
     }
     g.strokePath(valueArc, roundStroke(4.2f * s));
 
     const auto cap = k.square.reduced(m / 8.0f);
-    juce::ColourGradient capFill = verticalGradient(cap, juce::Colour(0xff3a434c), juce::Colour(0xff13181e));
-    capFill.addColour(0.48, juce::Colour(0xff232b33));
+    juce::ColourGradient capFill = verticalGradient(cap, Palette::knobCapTop, Palette::knobCapBottom);
+    capFill.addColour(0.48, Palette::colour(Palette::knobCapMid));
     g.setGradientFill(capFill);
     g.fillEllipse(cap);
-    g.setColour(juce::Colour(0x335b6b76));
+    g.setColour(Palette::colour(Palette::muted, 0x33));
     g.drawEllipse(cap.reduced(s), s);
-    g.setColour(juce::Colour(0xf0191f25));
+    g.setColour(Palette::colour(Palette::rim, 0xf0));
     g.drawEllipse(cap, s);
 
     const auto capDiameter = cap.getWidth();
     juce::Path gloss;
     gloss.addCentredArc(c.x, c.y - 0.012f * m, 0.46f * capDiameter, 0.46f * capDiameter, 0.0f, start + 0.2f,
                         end - 1.35f, true);
-    g.setColour(juce::Colour(0x11ffffff));
+    g.setColour(Palette::colour(Palette::sheen, 0x11));
     g.strokePath(gloss, roundStroke(1.5f * s));
 
-    g.setColour(juce::Colour(active ? 0xffe1fffa : 0x6199aab2));
+    g.setColour(juce::Colour(active ? Palette::highlight : Palette::withAlpha(Palette::dimmedText, 0x61)));
     g.drawLine(juce::Line<float>(SliderGeometry::pointAt(c, k.pointerAngle, 0.05f * m),
                                  SliderGeometry::pointAt(c, k.pointerAngle, 0.27f * m)),
                2.15f * s);
 
     const auto dot = juce::Rectangle<float>(0.058f * m, 0.058f * m).withCentre(c);
-    g.setColour(juce::Colour(0xff0a0f14));
+    g.setColour(Palette::colour(Palette::well));
     g.fillEllipse(dot);
-    g.setColour(juce::Colour(active ? 0xd631dec7 : 0xff191f25));
+    g.setColour(juce::Colour(active ? Palette::withAlpha(Palette::accentMid, 0xd6) : Palette::rim));
     g.drawEllipse(dot, 0.9f * s);
 }

@@ -249,9 +249,9 @@ namespace
 {
 void drawReverseLane(juce::Graphics& g, juce::Rectangle<float> area, int bars, float s)
 {
-    g.setColour(juce::Colour(0xff0e1318));
+    g.setColour(Palette::colour(Palette::reverseLane));
     g.fillRoundedRectangle(area, 5.0f * s);
-    g.setColour(juce::Colour(0x575b6b76));
+    g.setColour(Palette::colour(Palette::muted, 0x57));
     g.drawRoundedRectangle(area, 5.0f * s, 0.9f * s);
 
     const auto beats = 4 * bars;
@@ -259,7 +259,7 @@ void drawReverseLane(juce::Graphics& g, juce::Rectangle<float> area, int bars, f
     {
         const auto onBar = i % 4 == 0;
         const auto x = area.getX() + static_cast<float>(i) * area.getWidth() / static_cast<float>(beats);
-        g.setColour(rgbAlpha(0x5b6b76, onBar ? 0.28f : 0.11f));
+        g.setColour(rgbAlpha(Palette::muted, onBar ? 0.28f : 0.11f));
         g.drawLine(x, area.getY() + 5.0f * s, x, area.getBottom() - 5.0f * s, (onBar ? 0.85f : 0.45f) * s);
     }
 }
@@ -272,12 +272,12 @@ juce::ColourGradient horizontalGradient(juce::Rectangle<float> block, float y, j
 
 void ReverseView::paintBlock(juce::Graphics& g, juce::Rectangle<float> block, float t, float a, float s)
 {
-    g.setGradientFill(
-        horizontalGradient(block, block.getCentreY(),
-                           juce::Colour(0xff68f1db).brighter(0.22f * t + 0.1f).withAlpha((0.22f * t + 0.34f) * a),
-                           juce::Colour(0xff35bdd9).brighter(0.1f * t).withAlpha((0.14f * t + 0.15f) * a)));
+    g.setGradientFill(horizontalGradient(
+        block, block.getCentreY(),
+        Palette::colour(Palette::accent).brighter(0.22f * t + 0.1f).withAlpha((0.22f * t + 0.34f) * a),
+        Palette::colour(Palette::accentDeep).brighter(0.1f * t).withAlpha((0.14f * t + 0.15f) * a)));
     g.fillRoundedRectangle(block, 3.6f * s);
-    g.setColour(juce::Colour(0xff68f1db).brighter(0.22f * t).withAlpha((0.24f * t + 0.72f) * a));
+    g.setColour(Palette::colour(Palette::accent).brighter(0.22f * t).withAlpha((0.24f * t + 0.72f) * a));
     g.drawRoundedRectangle(block, 3.6f * s, (0.65f * t + 0.9f) * s);
 }
 
@@ -367,14 +367,14 @@ void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const L
     const auto frac = static_cast<float>(juce::jlimit(0.002, 1.0, window / span));
     const auto powerFactor = look.powered ? 1.0f : 0.32f;
 
-    g.setFont(PanelMaths::uiFont(9.0f * s, true));
-    g.setColour(juce::Colour(0xe0eff5f7));
+    g.setFont(makeUiFont(9.0f * s, true));
+    g.setColour(Palette::colour(Palette::text, 0xe0));
     g.drawText("INPUT", rowA.toNearestInt(), juce::Justification::centredLeft, false);
-    g.setColour(rgbAlpha(0x68f1db, look.powered ? 0.88f : 0.3f));
+    g.setColour(rgbAlpha(Palette::accent, look.powered ? 0.88f : 0.3f));
     g.drawText(look.timeText, rowA.toNearestInt(), juce::Justification::centredRight, false);
-    g.setColour(juce::Colour(0xe0eff5f7));
+    g.setColour(Palette::colour(Palette::text, 0xe0));
     g.drawText("REVERSE", rowB.toNearestInt(), juce::Justification::centredLeft, false);
-    g.setColour(juce::Colour(0xa899aab2));
+    g.setColour(Palette::colour(Palette::dimmedText, 0xa8));
     g.drawText(reverseBarText(bars), rowB.toNearestInt(), juce::Justification::centredRight, false);
 
     drawReverseLane(g, lane1, bars, s);
@@ -382,7 +382,7 @@ void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const L
 
     // Input lane with the live block at its right end.
     const auto a1 = lane1.reduced(6.0f * s);
-    drawRecordWave(g, a1, rgbAlpha(0xeff5f7, look.powered ? 0.34f : 0.13f), 1.15f, s, display, span);
+    drawRecordWave(g, a1, rgbAlpha(Palette::text, look.powered ? 0.34f : 0.13f), 1.15f, s, display, span);
 
     const auto liveWidth = std::max(a1.getWidth() * frac, 1.0f * s);
     const juce::Rectangle<float> live(a1.getRight() - liveWidth, a1.getY(), liveWidth, a1.getHeight());
@@ -390,15 +390,15 @@ void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const L
 
     g.setGradientFill(horizontalGradient(
         live, a1.getCentreY(),
-        juce::Colour(0xff35bdd9).brighter(0.1f * f).withAlpha((0.085f * f + 0.055f) * powerFactor),
-        juce::Colour(0xff68f1db).brighter(0.22f * f + 0.1f).withAlpha((0.205f * f + 0.115f) * powerFactor)));
+        Palette::colour(Palette::accentDeep).brighter(0.1f * f).withAlpha((0.085f * f + 0.055f) * powerFactor),
+        Palette::colour(Palette::accent).brighter(0.22f * f + 0.1f).withAlpha((0.205f * f + 0.115f) * powerFactor)));
     g.fillRoundedRectangle(live, 4.0f * s);
-    g.setColour(juce::Colour(0xff68f1db).brighter(0.2f * f).withAlpha((0.44f * f + 0.54f) * powerFactor));
+    g.setColour(Palette::colour(Palette::accent).brighter(0.2f * f).withAlpha((0.44f * f + 0.54f) * powerFactor));
     g.drawRoundedRectangle(live, 4.0f * s, (0.95f * f + 0.9f) * s);
 
     if (reverseLatestValid && f > 0.001f)
         drawSnapshotWave(g, reverseLatestWave.data(), live.reduced(3.0f * s, 4.0f * s),
-                         juce::Colour(0xffe1fffa).brighter(0.16f * f),
+                         Palette::colour(Palette::highlight).brighter(0.16f * f),
                          juce::jlimit(0.0f, 1.0f, (3.0f - 2.0f * f) * f * f) * 0.94f * powerFactor, false, s);
 
     // Timeline of the completed windows, played backwards: each block shows its window mirrored.
@@ -437,13 +437,13 @@ void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const L
         else
             drawBlockPlate(g, block, t, a, s);
         drawSnapshotWave(g, slot.wave.data(), block.reduced(3.0f * s, 4.0f * s),
-                         juce::Colour(0xffe1fffa).brighter(0.14f * t), (0.16f * t + 0.82f) * a, true, s);
+                         Palette::colour(Palette::highlight).brighter(0.14f * t), (0.16f * t + 0.82f) * a, true, s);
     }
 
     if (anyShown && reverseVisibility > 0.01f)
     {
         const auto x = std::max(a2.getRight() - a2.getWidth() * frac, a2.getX());
-        g.setColour(rgbAlpha(0xe1fffa, (look.powered ? 0.92f : 0.3f) * reverseVisibility));
+        g.setColour(rgbAlpha(Palette::highlight, (look.powered ? 0.92f : 0.3f) * reverseVisibility));
         g.drawLine(x, a2.getY() - 2.0f * s, x, a2.getBottom() + 2.0f * s, 1.45f * s);
     }
 }

@@ -13,34 +13,34 @@ const SliceStyle SliceStyle::stutter{3,
                                      "STUTTER OUTPUT",
                                      " SLICE",
                                      "STUTTER SLICE",
-                                     0x31dec7,
+                                     Palette::accentMid,
                                      0.055f,
                                      0.2f,
                                      false,
-                                     {0x3acdeb, 0.18f, 0.24f, 0.12f},
-                                     {0x68f1db, 0.28f, 0.3f, 0.2f},
+                                     {Palette::accentLeft, 0.18f, 0.24f, 0.12f},
+                                     {Palette::accent, 0.28f, 0.3f, 0.2f},
                                      1.05f,
-                                     0x31dec7,
+                                     Palette::accentMid,
                                      0.045f,
-                                     0x3acdeb,
-                                     0x68f1db};
+                                     Palette::accentLeft,
+                                     Palette::accent};
 
 const SliceStyle SliceStyle::repeat{4,
                                     true,
                                     "REPEAT OUTPUT",
                                     " LOOP",
                                     "LOOP LENGTH",
-                                    0x68f1db,
+                                    Palette::accent,
                                     0.05f,
                                     0.19f,
                                     true,
-                                    {0x68f1db, 0.28f, 0.3f, 0.2f},
-                                    {0x3acdeb, 0.18f, 0.24f, 0.12f},
+                                    {Palette::accent, 0.28f, 0.3f, 0.2f},
+                                    {Palette::accentLeft, 0.18f, 0.24f, 0.12f},
                                     1.0f,
-                                    0x68f1db,
+                                    Palette::accent,
                                     0.04f,
-                                    0x68f1db,
-                                    0x3acdeb};
+                                    Palette::accent,
+                                    Palette::accentLeft};
 
 namespace
 {
@@ -289,7 +289,7 @@ void SliceCore::paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a,
     const auto q = a.reduced(3.0f * s, 5.0f * s);
 
     if (in.display != nullptr)
-        drawRecordWave(g, q, rgbAt(0xeff5f7, in.powered ? 0.48f : 0.17f), 1.25f, s, *in.display, in.spanSeconds);
+        drawRecordWave(g, q, rgbAt(Palette::text, in.powered ? 0.48f : 0.17f), 1.25f, s, *in.display, in.spanSeconds);
 
     const auto windowWidth = std::max(q.getWidth() * fw, s);
     const juce::Rectangle<float> windowBox(q.getRight() - windowWidth, q.getY(), windowWidth, q.getHeight());
@@ -309,12 +309,12 @@ void SliceCore::paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a,
                                            endColour(style.sliceRight), sliceBox.getRight(), sliceBox.getCentreY(),
                                            false));
     g.fillRoundedRectangle(sliceBox, 4.0f * s);
-    g.setColour(brightRgbAt(0x68f1db, 0.3f * f, (0.26f * f + 0.72f) * dim));
+    g.setColour(brightRgbAt(Palette::accent, 0.3f * f, (0.26f * f + 0.72f) * dim));
     g.drawRoundedRectangle(sliceBox, 4.0f * s, (0.7f * f + 1.0f) * s);
 
     if (latestValid && f > 0.001f)
-        drawSliceWave(g, latest.data(), sliceBox.reduced(2.5f * s, 3.0f * s), brightRgbAt(0xe1fffa, 0.1f * f, 1.0f),
-                      f * dim, s, style.waveThickness);
+        drawSliceWave(g, latest.data(), sliceBox.reduced(2.5f * s, 3.0f * s),
+                      brightRgbAt(Palette::highlight, 0.1f * f, 1.0f), f * dim, s, style.waveThickness);
 }
 
 void SliceCore::paintOutputSection(juce::Graphics& g, juce::Rectangle<float> b, const SlicePaintInputs& in, float s,
@@ -356,7 +356,7 @@ void SliceCore::paintOutputSection(juce::Graphics& g, juce::Rectangle<float> b, 
     }
 
     const auto x = bp.getRight() - bw;
-    g.setColour(rgbAt(0xe1fffa, 0.88f * k));
+    g.setColour(rgbAt(Palette::highlight, 0.88f * k));
     g.drawLine(x, bp.getY() - s, x, bp.getBottom() + s, 1.3f * s);
 }
 
@@ -364,10 +364,10 @@ void SliceCore::paintCells(juce::Graphics& g, const SliceSnapshot& shot, float b
                            juce::Rectangle<float> bp, float s, float n, float o) const
 {
     const auto leftColour = brightRgbAt(style.cellLeftRgb, 0.16f * o, (0.2f * o + 0.2f) * n);
-    const auto rightColour = brightRgbAt(0x31dec7, 0.12f * o, (0.16f * o + 0.12f) * n);
+    const auto rightColour = brightRgbAt(Palette::accentMid, 0.12f * o, (0.16f * o + 0.12f) * n);
     const auto outlineColour = brightRgbAt(style.cellOutlineRgb, 0.22f * o, (0.3f * o + 0.56f) * n);
     const auto outlineThickness = (0.45f * o + 0.8f) * s;
-    const auto waveColour = brightRgbAt(0xe1fffa, 0.1f * o, 1.0f);
+    const auto waveColour = brightRgbAt(Palette::highlight, 0.1f * o, 1.0f);
     const auto waveAlpha = (0.18f * o + 0.78f) * n;
 
     // Many cells: the cells of full width are composited through the strip (each with its wave when a cell is wide

@@ -58,7 +58,7 @@ SlicePaintInputs SliceCore::readPaintInputs(const HalvorineGUI& panel)
     in.powered = panel.isPowerOn();
     in.display = &panel.getDisplayState();
     in.windowText = panel.getTimeDisplayText();
-    in.divisionBoxText = panel.sliceDivisionBox.getText();
+    in.divisionBoxText = panel.getSliceDivisionText();
     in.spanBars = getViewSpanBars(panel);
     in.windowSeconds = viewWindowSeconds(panel.getProcessor());
     in.sliceSeconds = getSliceSeconds(panel);

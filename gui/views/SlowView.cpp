@@ -12,25 +12,27 @@ using PanelMaths::rgbAlpha;
 
 namespace
 {
-const juce::Colour segmentColours[2] = {juce::Colour(0xff44e1cc), juce::Colour(0xff31dec7).brighter(0.045f)};
+const juce::Colour segmentColours[2] = {Palette::colour(Palette::slowSegment),
+                                        Palette::colour(Palette::accentMid).brighter(0.045f)};
 
 void drawLaneLabels(juce::Graphics& g, juce::Rectangle<float> area, const juce::String& left, const juce::String& right,
                     float s, bool powered)
 {
-    g.setFont(PanelMaths::uiFont(9.0f * s, true));
-    g.setColour(juce::Colour(0xe6eff5f7));
+    g.setFont(makeUiFont(9.0f * s, true));
+    g.setColour(Palette::colour(Palette::text, 0xe6));
     g.drawText(left, area.toNearestInt(), juce::Justification::centredLeft, false);
-    g.setColour(rgbAlpha(0x68f1db, powered ? 0.92f : 0.3f));
+    g.setColour(rgbAlpha(Palette::accent, powered ? 0.92f : 0.3f));
     g.drawText(right, area.toNearestInt(), juce::Justification::centredRight, false);
 }
 
 // The lane background with its beat and bar grid; beats only while the view spans at most four bars.
 void drawBarLane(juce::Graphics& g, juce::Rectangle<float> area, double start, double spanQn, double barQn, float s)
 {
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff171d23), area.getCentreX(), area.getY(),
-                                           juce::Colour(0xff090e13), area.getCentreX(), area.getBottom(), false));
+    g.setGradientFill(juce::ColourGradient(Palette::colour(Palette::slowScreenTop), area.getCentreX(), area.getY(),
+                                           Palette::colour(Palette::slowScreenBottom), area.getCentreX(),
+                                           area.getBottom(), false));
     g.fillRoundedRectangle(area, 6.0f * s);
-    g.setColour(juce::Colour(0x575b6b76));
+    g.setColour(Palette::colour(Palette::muted, 0x57));
     g.drawRoundedRectangle(area, 6.0f * s, 0.9f * s);
 
     const auto end = start + spanQn;
@@ -42,7 +44,7 @@ void drawBarLane(juce::Graphics& g, juce::Rectangle<float> area, double start, d
         if (start + 1e-8 >= w)
             w += 1.0;
 
-        g.setColour(juce::Colour(0x1c5b6b76));
+        g.setColour(Palette::colour(Palette::muted, 0x1c));
         for (int guard = 0; w < end - 1e-8 && guard < 512; w += 1.0, ++guard)
         {
             const auto bars = w / barQn;
@@ -58,14 +60,14 @@ void drawBarLane(juce::Graphics& g, juce::Rectangle<float> area, double start, d
     if (start + 1e-8 >= b)
         b += barQn;
 
-    g.setColour(juce::Colour(0x755b6b76));
+    g.setColour(Palette::colour(Palette::muted, 0x75));
     for (int guard = 0; b < end - 1e-8 && guard < 64; b += barQn, ++guard)
     {
         const auto x = xOf(b);
         g.drawLine(x, area.getY() + 3.0f * s, x, area.getBottom() - 3.0f * s, 1.1f * s);
     }
 
-    g.setColour(juce::Colour(0x1f5b6b76));
+    g.setColour(Palette::colour(Palette::muted, 0x1f));
     g.drawLine(area.getX() + 6.0f * s, area.getCentreY(), area.getRight() - 6.0f * s, area.getCentreY(), 0.55f * s);
 }
 
@@ -333,7 +335,7 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
         prevY = y;
     }
 
-    inputCanvas.fill(inputPath, rgbAlpha(0x99aab2, env * 0.38f), 1.22f * s);
+    inputCanvas.fill(inputPath, rgbAlpha(Palette::dimmedText, env * 0.38f), 1.22f * s);
 
     for (int parity = 0; parity < 2; ++parity)
     {
@@ -350,7 +352,7 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
 
     {
         const auto m0 = std::ceil((viewStart - origin) / len - 1e-9);
-        g.setColour(rgbAlpha(0x31dec7, env * 0.17f));
+        g.setColour(rgbAlpha(Palette::accentMid, env * 0.17f));
 
         for (int m = 0; m < 512; ++m)
         {
@@ -370,7 +372,7 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
     {
         // Nothing plays stretched: the output lane shows the dry input, in the input lane's grey.
         drawDryOutput(g, t2, viewStart, span, barQn / EngineDisplayState::barViewCells, value,
-                      rgbAlpha(0x99aab2, env * 0.38f), 1.22f * s);
+                      rgbAlpha(Palette::dimmedText, env * 0.38f), 1.22f * s);
     }
     else
     {
@@ -436,7 +438,7 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
 
         outputCanvas.draw(g);
 
-        g.setColour(rgbAlpha(0x31dec7, env * 0.17f));
+        g.setColour(rgbAlpha(Palette::accentMid, env * 0.17f));
         for (int j = 1; j < periods.segCount; ++j)
         {
             const auto e = periods.firstStart + j * srcLen;
@@ -455,14 +457,14 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
         const auto x1 = t1.getX() + f * t1.getWidth();
         const auto x2 = t2.getX() + f * t2.getWidth();
 
-        g.setColour(rgbAlpha(0x68f1db, env * 0.12f));
+        g.setColour(rgbAlpha(Palette::accent, env * 0.12f));
         g.fillRect(x1 - 2.2f * s, t1.getY(), 4.4f * s, t1.getHeight());
-        g.setColour(rgbAlpha(0x68f1db, env * 0.92f));
+        g.setColour(rgbAlpha(Palette::accent, env * 0.92f));
         g.drawLine(x1, t1.getY() - 1.0f * s, x1, t1.getBottom() + 1.0f * s, 1.12f * s);
 
-        g.setColour(rgbAlpha(0x31dec7, env * 0.12f));
+        g.setColour(rgbAlpha(Palette::accentMid, env * 0.12f));
         g.fillRect(x2 - 2.2f * s, t2.getY(), 4.4f * s, t2.getHeight());
-        g.setColour(rgbAlpha(0x31dec7, env * 0.92f));
+        g.setColour(rgbAlpha(Palette::accentMid, env * 0.92f));
         g.drawLine(x2, t2.getY() - 1.0f * s, x2, t2.getBottom() + 1.0f * s, 1.12f * s);
     }
 }

@@ -36,7 +36,7 @@ void TapeView::paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGU
     look.powered = panel.isPowerOn();
     look.tapeStart = panel.getProcessor().getParameterValue(ViewParameterIds::get().tapeDirection) >= 0.5f;
     look.triggered = panel.getProcessor().getParameterValue(ViewParameterIds::get().triggerMode) >= 0.5f;
-    look.shapeValue = panel.shapeSlider.getValue();
+    look.shapeValue = panel.getShapeValue();
     paintWith(g, area, look);
 }
 
@@ -111,16 +111,16 @@ void TapeView::paintWith(juce::Graphics& g, juce::Rectangle<float> area, const L
     PanelMaths::drawGrid(g, plot, 8, 0.085f, s);
 
     static const char* const levelLabels[] = {"1x", ".75", ".50", ".25", "0x"};
-    g.setFont(PanelMaths::uiFont(7.0f * s, true));
+    g.setFont(makeUiFont(7.0f * s, true));
 
     for (int i = 0; i < 5; ++i)
     {
         const auto level = 1.0f - 0.25f * static_cast<float>(i);
         const auto outer = i == 0 || i == 4;
         const auto y = yb - h * level;
-        g.setColour(rgbAlpha(0x5b6b76, (outer ? 0.28f : 0.15f) * t));
+        g.setColour(rgbAlpha(Palette::muted, (outer ? 0.28f : 0.15f) * t));
         g.drawLine(x0, y, x0 + w, y, (outer ? 0.8f : 0.55f) * s);
-        g.setColour(rgbAlpha(0x99aab2, (outer ? 0.74f : 0.43f) * t));
+        g.setColour(rgbAlpha(Palette::dimmedText, (outer ? 0.74f : 0.43f) * t));
         g.drawText(levelLabels[i], tapeLevelLabelBounds(x0, y, s), juce::Justification::centredRight, false);
     }
 
@@ -164,21 +164,22 @@ void TapeView::paintWith(juce::Graphics& g, juce::Rectangle<float> area, const L
     { return juce::PathStrokeType(width * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded); };
     const auto midX = x0 + w * 0.5f;
 
-    juce::ColourGradient fill(rgbAlpha(0x3acdeb, dim(0.19f, 0.05f)), midX, y0, rgbAlpha(0x090d12, dim(0.018f, 0.006f)),
-                              midX, yb, false);
-    fill.addColour(0.38, rgbAlpha(0x31dec7, dim(0.105f, 0.03f)));
-    fill.addColour(0.72, rgbAlpha(0x68f1db, dim(0.04f, 0.012f)));
+    juce::ColourGradient fill(rgbAlpha(Palette::accentLeft, dim(0.19f, 0.05f)), midX, y0,
+                              rgbAlpha(Palette::pill, dim(0.018f, 0.006f)), midX, yb, false);
+    fill.addColour(0.38, rgbAlpha(Palette::accentMid, dim(0.105f, 0.03f)));
+    fill.addColour(0.72, rgbAlpha(Palette::accent, dim(0.04f, 0.012f)));
     g.setGradientFill(fill);
     g.fillPath(areaPath);
 
-    g.setColour(rgbAlpha(0x31dec7, dim(0.032f, 0.01f)));
+    g.setColour(rgbAlpha(Palette::accentMid, dim(0.032f, 0.01f)));
     g.strokePath(shadowPath, stroke(5.5f));
-    g.setColour(rgbAlpha(0x31dec7, dim(0.18f, 0.052f)));
+    g.setColour(rgbAlpha(Palette::accentMid, dim(0.18f, 0.052f)));
     g.strokePath(linePath, stroke(7.0f));
 
     const auto midY = y0 + h * 0.5f;
-    juce::ColourGradient line(juce::Colour(0xff3acdeb), x0, midY, juce::Colour(0xff68f1db), x0 + w, midY, false);
-    line.addColour(0.5, juce::Colour(0xff31dec7));
+    juce::ColourGradient line(Palette::colour(Palette::accentLeft), x0, midY, Palette::colour(Palette::accent), x0 + w,
+                              midY, false);
+    line.addColour(0.5, Palette::colour(Palette::accentMid));
     g.setGradientFill(line);
     g.strokePath(linePath, stroke(2.55f));
 
@@ -198,16 +199,16 @@ void TapeView::paintWith(juce::Graphics& g, juce::Rectangle<float> area, const L
 
         const auto q = juce::jlimit(0.0f, 1.0f, k - back);
         const auto u = 1.0f - static_cast<float>(n) / 6.0f;
-        g.setColour(rgbAlpha(0x31dec7, (u * 0.25f + 0.035f) * v));
+        g.setColour(rgbAlpha(Palette::accentMid, (u * 0.25f + 0.035f) * v));
         dot(x0 + w * q, curveY(q), (u * 2.1f + 2.2f) * s);
     }
 
     const auto hx = x0 + w * k, hy = curveY(k);
-    g.setColour(rgbAlpha(0x31dec7, 0.16f * v));
+    g.setColour(rgbAlpha(Palette::accentMid, 0.16f * v));
     dot(hx, hy, 17.0f * s);
-    g.setColour(rgbAlpha(0xe1fffa, 0.97f * v));
+    g.setColour(rgbAlpha(Palette::highlight, 0.97f * v));
     dot(hx, hy, 7.0f * s);
-    g.setColour(rgbAlpha(0x31dec7, 0.88f * v));
+    g.setColour(rgbAlpha(Palette::accentMid, 0.88f * v));
     const auto ring = 11.5f * s;
     g.drawEllipse(hx - ring * 0.5f, hy - ring * 0.5f, ring, ring, s);
 }

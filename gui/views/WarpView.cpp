@@ -56,8 +56,8 @@ void WarpView::paintTape(juce::Graphics& g, juce::Rectangle<float> a, const Pain
     PanelMaths::drawGrid(g, q, 8, 0.12f, s);
 
     if (in.display != nullptr)
-        PanelMaths::drawScopeWave(g, q, rgbAt(0xeff5f7, in.powered ? 0.52f : 0.18f), 1.35f, s, *in.display, scopeCanvas,
-                                  scopeLine);
+        PanelMaths::drawScopeWave(g, q, rgbAt(Palette::text, in.powered ? 0.52f : 0.18f), 1.35f, s, *in.display,
+                                  scopeCanvas, scopeLine);
 
     const auto writeX = q.getRight() - 4.0f * s;
     const auto readX = WarpMaths::readHeadX(writeX, q.getX(), q.getWidth(), in.warpReserveMs, s);
@@ -65,26 +65,27 @@ void WarpView::paintTape(juce::Graphics& g, juce::Rectangle<float> a, const Pain
 
     if (readX < writeX)
     {
-        g.setGradientFill(juce::ColourGradient(rgbAt(0x3acdeb, in.powered ? 0.045f : 0.015f), readX, midY,
-                                               rgbAt(0x68f1db, in.powered ? 0.13f : 0.035f), writeX, midY, false));
+        g.setGradientFill(juce::ColourGradient(rgbAt(Palette::accentLeft, in.powered ? 0.045f : 0.015f), readX, midY,
+                                               rgbAt(Palette::accent, in.powered ? 0.13f : 0.035f), writeX, midY,
+                                               false));
         g.fillRect(juce::Rectangle<float>(readX, q.getY(), writeX - readX, q.getHeight()));
     }
 
-    g.setColour(rgbAt(0x3acdeb, 0.92f * dim));
+    g.setColour(rgbAt(Palette::accentLeft, 0.92f * dim));
     g.drawLine(readX, q.getY() - s, readX, q.getBottom() + s, 1.35f * s);
-    g.setColour(rgbAt(0xe1fffa, 0.94f * dim));
+    g.setColour(rgbAt(Palette::highlight, 0.94f * dim));
     g.drawLine(writeX, q.getY() - s, writeX, q.getBottom() + s, 1.45f * s);
 
     // Each label beside its own head, its text set against that head.
-    const auto font = HalvorineGUI::makeUiFont(6.7f * s, true);
+    const auto font = makeUiFont(6.7f * s, true);
     const auto labels = WarpMaths::headLabels(readX, writeX, q, WarpMaths::headLabelWidth(font, "READ"),
                                               WarpMaths::headLabelWidth(font, "WRITE"), s);
 
     g.setFont(font);
-    g.setColour(rgbAt(0x3acdeb, 0.78f * dim));
+    g.setColour(rgbAt(Palette::accentLeft, 0.78f * dim));
     g.drawText("READ", WarpMaths::headLabelBox(labels.read),
                labels.readLeftOfHead ? juce::Justification::centredRight : juce::Justification::centredLeft, false);
-    g.setColour(rgbAt(0xe1fffa, 0.82f * dim));
+    g.setColour(rgbAt(Palette::highlight, 0.82f * dim));
     g.drawText("WRITE", WarpMaths::headLabelBox(labels.write), juce::Justification::centredRight, false);
 }
 
@@ -95,7 +96,7 @@ void WarpView::paintSpeedGraph(juce::Graphics& g, juce::Rectangle<float> b, cons
     const auto p = b.reduced(10.0f * s, 8.0f * s);
     const auto midY = p.getY() + p.getHeight() / 2.0f;
 
-    g.setColour(juce::Colour(0x245b6b76));
+    g.setColour(Palette::colour(Palette::muted, 0x24));
 
     for (int i = 0; i <= 4; ++i)
     {
@@ -103,11 +104,11 @@ void WarpView::paintSpeedGraph(juce::Graphics& g, juce::Rectangle<float> b, cons
         g.drawLine(x, p.getY(), x, p.getBottom(), 0.55f * s);
     }
 
-    g.setColour(rgbAt(0x68f1db, 0.3f * dim));
+    g.setColour(rgbAt(Palette::accent, 0.3f * dim));
     g.drawLine(p.getX(), midY, p.getRight(), midY, 0.9f * s);
 
-    g.setFont(HalvorineGUI::makeUiFont(6.5f * s, true));
-    g.setColour(rgbAt(0x99aab2, 0.6f));
+    g.setFont(makeUiFont(6.5f * s, true));
+    g.setColour(rgbAt(Palette::dimmedText, 0.6f));
     const char* scaleTexts[] = {"1.25x", "1.00x", "0.75x"};
 
     for (int i = 0; i < 3; ++i)
@@ -132,12 +133,12 @@ void WarpView::paintSpeedGraph(juce::Graphics& g, juce::Rectangle<float> b, cons
             path.lineTo(x, y);
     }
 
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff3acdeb), p.getX(), midY, juce::Colour(0xff68f1db),
-                                           p.getRight(), midY, false));
+    g.setGradientFill(juce::ColourGradient(Palette::colour(Palette::accentLeft), p.getX(), midY,
+                                           Palette::colour(Palette::accent), p.getRight(), midY, false));
     g.strokePath(path, juce::PathStrokeType(2.1f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     const auto d = 6.5f * s;
     const auto dotY = WarpMaths::speedY(in.warpSpeed, p.getY(), p.getHeight());
-    g.setColour(rgbAt(0xe1fffa, 0.92f * dim));
+    g.setColour(rgbAt(Palette::highlight, 0.92f * dim));
     g.fillEllipse(p.getRight() - d / 2.0f, dotY - d / 2.0f, d, d);
 }

@@ -151,10 +151,10 @@ TEST(PanelRefresh, HelpersReadTheParameters)
     fixture.setParameter(ParameterIDs::power, 1.0f);
     EXPECT_TRUE(panel.isPowerOn());
 
-    const auto font = HalvorineGUI::makeUiFont(12.0f, true);
+    const auto font = makeUiFont(12.0f, true);
     EXPECT_FLOAT_EQ(font.getHeight(), 12.0f);
     EXPECT_TRUE(font.isBold());
-    EXPECT_FALSE(HalvorineGUI::makeUiFont(9.0f, false).isBold());
+    EXPECT_FALSE(makeUiFont(9.0f, false).isBold());
 }
 
 TEST(PanelRefresh, ReadoutBeingTypedIntoKeepsItsTextThroughTicks)

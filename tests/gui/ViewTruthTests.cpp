@@ -384,7 +384,7 @@ Fact tapeLabelsReadable()
     const auto s = rig.panel().scaled(1.0f);
     Fact fact{"visible share of each text's width / curve pixels in it, for 1x .75 .50 .25 0x, Stop then Start:", true};
     static const char* const texts[] = {"1x", ".75", ".50", ".25", "0x"};
-    const auto font = PanelMaths::uiFont(7.0f * s, true);
+    const auto font = makeUiFont(7.0f * s, true);
 
     for (const auto tapeStart : {false, true})
     {

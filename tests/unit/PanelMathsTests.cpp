@@ -111,24 +111,6 @@ TEST(PanelMaths, BarSpanIsTheSmallestPowerOfTwoOfBarsThatHoldsTheWindowUpToSixte
             << "window " << c.window << " bpm " << c.bpm;
 }
 
-TEST(PanelMaths, ScaleIsTheSmallerRatioToTheDesignSizeClampedToHalfAndDouble)
-{
-    const struct
-    {
-        float width, height, scale;
-    } cases[] = {{900.0f, 660.0f, 1.0f},
-                 {450.0f, 330.0f, 0.5f},
-                 {300.0f, 200.0f, 0.5f},
-                 {1800.0f, 1320.0f, 2.0f},
-                 {4000.0f, 3000.0f, 2.0f},
-                 {900.0f, 330.0f, 0.5f},
-                 {1500.0f, 1110.0f, 1500.0f / 900.0f},
-                 {0.0f, 0.0f, 0.5f}};
-
-    for (const auto& c : cases)
-        EXPECT_FLOAT_EQ(PanelMaths::scaleForSize(c.width, c.height), c.scale) << c.width << " x " << c.height;
-}
-
 TEST(PanelMaths, AlphaFractionsRoundToNearestByteWithHalvesToEven)
 {
     EXPECT_EQ(PanelMaths::rgbAlpha(0xeff5f7, 0.9f).getARGB(), 0xe6eff5f7u);

@@ -86,7 +86,7 @@ TEST(WarpViewMaths, HeadLabelsNeverCrossAHeadOrEachOtherAtAnyReserveAndSize)
     for (const auto s : {0.5f, 1.0f, 1.18f, 1.6818f, 2.0f})
     {
         const juce::Rectangle<float> strip(40.0f * s, 80.0f * s, 560.0f * s, 130.0f * s);
-        const auto font = PanelMaths::uiFont(6.7f * s, true);
+        const auto font = makeUiFont(6.7f * s, true);
         const auto readWidth = WarpMaths::headLabelWidth(font, "READ");
         const auto writeWidth = WarpMaths::headLabelWidth(font, "WRITE");
         const auto writeX = strip.getRight() - 4.0f * s;
