@@ -230,8 +230,18 @@ void ReverseView::drawSnapshotWave(juce::Graphics& g, const float* wave, juce::R
     if (area.getWidth() < 2.0f * s || area.getHeight() < 2.0f * s)
         return;
 
-    constexpr int size = ReverseSnapshot::waveSize;
     waveCanvas.begin(g, area.expanded(1.0f * s));
+    addSnapshotWave(wave, area, colour, alpha, mirrored, s);
+    waveCanvas.draw(g);
+}
+
+void ReverseView::addSnapshotWave(const float* wave, juce::Rectangle<float> area, juce::Colour colour, float alpha,
+                                  bool mirrored, float s)
+{
+    if (area.getWidth() < 2.0f * s || area.getHeight() < 2.0f * s)
+        return;
+
+    constexpr int size = ReverseSnapshot::waveSize;
     waveCanvas.newLine(waveLine);
 
     for (int i = 0; i < size; ++i)
@@ -242,7 +252,6 @@ void ReverseView::drawSnapshotWave(juce::Graphics& g, const float* wave, juce::R
     }
 
     waveCanvas.fill(waveLine, colour.withAlpha(alpha), 1.05f * s);
-    waveCanvas.draw(g);
 }
 
 namespace
@@ -410,6 +419,11 @@ void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const L
     const auto edge = a2.getX() + 0.16f * a2.getWidth();
     auto anyShown = false;
 
+    // Blocks never overlap and each wave lies inside its own block: the waves of the whole timeline go into one
+    // canvas, drawn once over the plates rather than once per block. It reaches past the lane's sides so that a
+    // wave cut by the lane's edge keeps the width it has where it is whole.
+    waveCanvas.begin(g, lane2.expanded(2.0f * s, 0.0f));
+
     for (const auto& slot : reverseSnapshots)
     {
         if (!slot.active)
@@ -436,9 +450,11 @@ void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const L
             paintBlock(g, block, t, a, s);
         else
             drawBlockPlate(g, block, t, a, s);
-        drawSnapshotWave(g, slot.wave.data(), block.reduced(3.0f * s, 4.0f * s),
-                         Palette::colour(Palette::highlight).brighter(0.14f * t), (0.16f * t + 0.82f) * a, true, s);
+        addSnapshotWave(slot.wave.data(), block.reduced(3.0f * s, 4.0f * s),
+                        Palette::colour(Palette::highlight).brighter(0.14f * t), (0.16f * t + 0.82f) * a, true, s);
     }
+
+    waveCanvas.draw(g);
 
     if (anyShown && reverseVisibility > 0.01f)
     {

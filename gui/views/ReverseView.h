@@ -53,6 +53,9 @@ public:
                                 const EngineDisplayState& display) noexcept;
     void drawSnapshotWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
                           float alpha, bool mirrored, float s);
+    // The same wave added to the canvas begun over the timeline, drawn with the others.
+    void addSnapshotWave(const float* wave, juce::Rectangle<float> area, juce::Colour colour, float alpha,
+                         bool mirrored, float s);
 
     int activeCount() const noexcept;
 
