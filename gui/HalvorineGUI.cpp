@@ -234,11 +234,7 @@ void HalvorineGUI::timerCallback()
     updateValueLabels();
     applyDimming();
 
-    advanceReverseAnimation();
-    advanceStutterAnimation();
-    advanceRepeatAnimation();
-    advanceWarpHistory();
-    advanceTapeAnimation();
+    advanceViews();
 
     repaintWhatChanged();
 }

@@ -12,6 +12,7 @@
 #include "views/SlowView.h"
 #include "views/StutterView.h"
 #include "views/TapeView.h"
+#include "views/ViewContext.h"
 #include "views/WarpView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -103,20 +104,6 @@ public:
     void setStaticLayerCaching(bool shouldCache);
     const PanelStaticLayer& getStaticLayer() const noexcept { return staticLayer; }
 
-    // The views of the six modes (gui/HalvorineGUIViews.cpp forwards to the view objects).
-    void paintStretchView(juce::Graphics& g, juce::Rectangle<float> area);
-    void paintReverseView(juce::Graphics& g, juce::Rectangle<float> area);
-    void paintTapeView(juce::Graphics& g, juce::Rectangle<float> area);
-    void paintStutterView(juce::Graphics& g, juce::Rectangle<float> area);
-    void paintRepeatView(juce::Graphics& g, juce::Rectangle<float> area);
-    void paintWarpView(juce::Graphics& g, juce::Rectangle<float> area);
-
-    void advanceReverseAnimation();
-    void advanceStutterAnimation();
-    void advanceRepeatAnimation();
-    void advanceWarpHistory();
-    void advanceTapeAnimation();
-
     //==============================================================================
     // Mirroring parameters into the controls; value read-outs.
     void refreshSelections();
@@ -133,6 +120,17 @@ private:
     friend struct HalvorineGUITestAccess;
 
     void timerCallback() override;
+
+    // The views of the six modes (gui/HalvorineGUIViews.cpp): what each reads, built per tick and per paint, and
+    // the calls that hand it over. Texts are built only for the view being painted, so a tick allocates nothing.
+    ViewContext makeViewContext(int textsForMode) const;
+    void advanceViews();
+    void paintStretchView(juce::Graphics& g, juce::Rectangle<float> area);
+    void paintReverseView(juce::Graphics& g, juce::Rectangle<float> area);
+    void paintTapeView(juce::Graphics& g, juce::Rectangle<float> area);
+    void paintStutterView(juce::Graphics& g, juce::Rectangle<float> area);
+    void paintRepeatView(juce::Graphics& g, juce::Rectangle<float> area);
+    void paintWarpView(juce::Graphics& g, juce::Rectangle<float> area);
 
     // Controls and gestures (gui/HalvorineGUIControls.cpp).
     void setUpRotarySlider(juce::Slider& slider, double minimum, double maximum, double interval,
@@ -178,7 +176,6 @@ private:
     //==============================================================================
     HalvorineAudioProcessor& processor;
 
-public:
     // The per-mode animation state, held inline (no history is allocated after construction).
     ReverseView reverseView;
     StutterView stutterView;
@@ -187,7 +184,6 @@ public:
     TapeView tapeView;
     SlowView slowView;
 
-private:
     juce::Slider freeTimeSlider, loopFreeTimeSlider, shapeSlider, warpDepthSlider, driftRateSlider, smoothSlider,
         playbackSpeedSlider, mixSlider, outputSlider;
 
@@ -212,12 +208,10 @@ private:
     std::array<std::unique_ptr<SliderAttachment>, 9> sliderAttachments;
     std::unique_ptr<ButtonAttachment> powerAttachment, engageAttachment;
 
-public:
     // Written by the layout, read by the painters.
     juce::Rectangle<float> headerArea, modeStripArea, centreArea, displayArea, controlsArea, footerArea, smoothArea,
         mixArea, outputArea, firstCaptionArea, secondCaptionArea, shapeCaptionArea, playModeCaptionArea;
 
-private:
     bool refreshingDivisions = false;
     bool refreshingButtons = false;
     bool mouseGestureOpen = false;

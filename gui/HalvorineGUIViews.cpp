@@ -1,57 +1,85 @@
-// The panel's view members forward to the view objects, which keep their own state.
+// The panel builds what the views read and hands it to the view objects, which keep their own state.
 #include "HalvorineGUI.h"
+#include "ModeSettings.h"
+#include "PanelMaths.h"
+
+ViewContext HalvorineGUI::makeViewContext(int textsForMode) const
+{
+    const auto& display = getDisplayState();
+    const auto bpm = static_cast<double>(display.getHostBpm());
+    ViewContext context{display};
+    context.scale = scaled(1.0f);
+    context.powered = processor.rawParameter(ParamIndex::power) >= 0.5f;
+    context.mode = juce::jlimit(0, 5, roundParameterToInt(processor.rawParameter(ParamIndex::mode)));
+
+    auto& raw = context.parameters;
+    raw.sync = processor.rawParameter(ParamIndex::sync);
+    raw.timeDivision = processor.rawParameter(ParamIndex::timeDivision);
+    raw.freeTimeMs = processor.rawParameter(ParamIndex::freeTimeMs);
+    raw.rate = processor.rawParameter(ParamIndex::rate);
+    raw.stutterRateDivision = processor.rawParameter(ParamIndex::stutterRateDivision);
+    raw.loopSync = processor.rawParameter(ParamIndex::loopSync);
+    raw.loopFreeTimeMs = processor.rawParameter(ParamIndex::loopFreeTimeMs);
+    raw.tapeDirection = processor.rawParameter(ParamIndex::tapeDirection);
+    raw.triggerMode = processor.rawParameter(ParamIndex::triggerMode);
+    raw.trigger = processor.rawParameter(ParamIndex::trigger);
+
+    context.shapeValue = shapeSlider.getValue();
+    context.windowSeconds = PanelMaths::windowSeconds(raw.sync, raw.timeDivision, raw.freeTimeMs, bpm);
+    context.barSpanSeconds = PanelMaths::barSpanSeconds(context.windowSeconds, bpm);
+    context.playEnvelope = tapeView.playEnvelope;
+
+    // Only the views that show the window and the slice as text get them, and only when painted.
+    if (textsForMode == 1 || textsForMode == 3 || textsForMode == 4)
+        context.timeText = getTimeDisplayText();
+
+    if (textsForMode == 3 || textsForMode == 4)
+        context.sliceText = getSliceDivisionText();
+
+    return context;
+}
+
+void HalvorineGUI::advanceViews()
+{
+    const auto context = makeViewContext(-1);
+    const auto now = nowMs();
+    reverseView.advance(context, now);
+    stutterView.advance(context, now);
+    repeatView.advance(context, now);
+    warpView.advance(context, now);
+    tapeView.advance(context, now);
+
+    // The Slow view's period anchor only lives while its mode is shown.
+    if (context.mode != 0)
+        slowView.clearAnchor();
+}
 
 void HalvorineGUI::paintStretchView(juce::Graphics& g, juce::Rectangle<float> area)
 {
-    slowView.paint(g, area, *this);
+    slowView.paint(g, area, makeViewContext(0));
 }
 
 void HalvorineGUI::paintReverseView(juce::Graphics& g, juce::Rectangle<float> area)
 {
-    reverseView.paint(g, area, *this);
+    reverseView.paint(g, area, makeViewContext(1));
 }
 
 void HalvorineGUI::paintTapeView(juce::Graphics& g, juce::Rectangle<float> area)
 {
-    tapeView.paint(g, area, *this);
+    tapeView.paint(g, area, makeViewContext(2));
 }
 
 void HalvorineGUI::paintStutterView(juce::Graphics& g, juce::Rectangle<float> area)
 {
-    stutterView.paint(g, area, *this);
+    stutterView.paint(g, area, makeViewContext(3));
 }
 
 void HalvorineGUI::paintRepeatView(juce::Graphics& g, juce::Rectangle<float> area)
 {
-    repeatView.paint(g, area, *this);
+    repeatView.paint(g, area, makeViewContext(4));
 }
 
 void HalvorineGUI::paintWarpView(juce::Graphics& g, juce::Rectangle<float> area)
 {
-    warpView.paint(g, area, *this);
-}
-
-void HalvorineGUI::advanceReverseAnimation()
-{
-    reverseView.advance(*this, nowMs());
-}
-
-void HalvorineGUI::advanceStutterAnimation()
-{
-    stutterView.advance(*this, nowMs());
-}
-
-void HalvorineGUI::advanceRepeatAnimation()
-{
-    repeatView.advance(*this, nowMs());
-}
-
-void HalvorineGUI::advanceWarpHistory()
-{
-    warpView.advance(*this, nowMs());
-}
-
-void HalvorineGUI::advanceTapeAnimation()
-{
-    tapeView.advance(*this, nowMs());
+    warpView.paint(g, area, makeViewContext(5));
 }

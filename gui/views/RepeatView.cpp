@@ -1,13 +1,13 @@
 #include "RepeatView.h"
 
-#include "HalvorineGUI.h"
+#include "ViewContext.h"
 
-void RepeatView::advance(HalvorineGUI& panel, double nowMs)
+void RepeatView::advance(const ViewContext& context, double nowMs)
 {
-    history.advance(SliceCore::readTickInputs(panel), nowMs, panel.getDisplayState());
+    history.advance(SliceCore::readTickInputs(context), nowMs, context.display);
 }
 
-void RepeatView::paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel)
+void RepeatView::paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context)
 {
-    history.paint(g, area, SliceCore::readPaintInputs(panel));
+    history.paint(g, area, SliceCore::readPaintInputs(context));
 }

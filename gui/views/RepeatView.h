@@ -4,15 +4,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class HalvorineGUI;
+struct ViewContext;
 
 // The Repeat mode's picture: like the Stutter view, but the engine loops the first slice of each window, so
 // that is the slice captured, marked at the window's start and repeated in the output blocks.
 class RepeatView
 {
 public:
-    void advance(HalvorineGUI& panel, double nowMs);
-    void paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel);
+    void advance(const ViewContext& context, double nowMs);
+    void paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context);
 
     SliceCore& core() noexcept { return history; }
     const SliceCore& core() const noexcept { return history; }

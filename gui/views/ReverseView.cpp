@@ -1,47 +1,40 @@
 #include "ReverseView.h"
 
 #include "EngineDisplayState.h"
-#include "HalvorineGUI.h"
 #include "InputRecord.h"
 #include "PanelMaths.h"
 #include "TapeMaths.h"
-#include "ViewParameterIds.h"
+#include "ViewContext.h"
 
 #include <algorithm>
 #include <cmath>
 
 using PanelMaths::rgbAlpha;
 
-void ReverseView::advance(HalvorineGUI& panel, double nowMs)
+void ReverseView::advance(const ViewContext& context, double nowMs)
 {
-    // The panel's window and bar span, read through IDs built once: a tick builds no strings.
-    const auto& ids = ViewParameterIds::get();
-    const auto& processor = panel.getProcessor();
-    const auto& display = panel.getDisplayState();
-    const auto bpm = static_cast<double>(display.getHostBpm());
+    const auto& display = context.display;
     Inputs in;
-    in.mode = juce::jlimit(0, 5, juce::roundToInt(processor.getParameterValue(ids.mode)));
-    in.windowSeconds =
-        PanelMaths::windowSeconds(processor.getParameterValue(ids.sync), processor.getParameterValue(ids.timeDivision),
-                                  processor.getParameterValue(ids.freeTimeMs), bpm);
-    in.barSpanSeconds = PanelMaths::barSpanSeconds(in.windowSeconds, bpm);
+    in.mode = context.mode;
+    in.windowSeconds = context.windowSeconds;
+    in.barSpanSeconds = context.barSpanSeconds;
     in.hostPlaying = display.getHostIsPlaying();
     in.playhead = display.getPlayheadPosition();
-    in.triggered = processor.getParameterValue(ids.triggerMode) >= 0.5f;
-    in.engaged = processor.getParameterValue(ids.trigger) >= 0.5f;
+    in.triggered = context.parameters.triggerMode >= 0.5f;
+    in.engaged = context.parameters.trigger >= 0.5f;
     step(in, display, nowMs);
 }
 
-void ReverseView::paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel)
+void ReverseView::paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context)
 {
     Look look;
-    look.s = panel.scaled(1.0f);
-    look.powered = panel.isPowerOn();
-    look.windowSeconds = panel.getWindowSeconds();
-    look.barSpanSeconds = panel.getBarSpanSeconds();
-    look.hostBpm = static_cast<double>(panel.getDisplayState().getHostBpm());
-    look.timeText = panel.getTimeDisplayText();
-    paintWith(g, area, look, panel.getDisplayState());
+    look.s = context.scale;
+    look.powered = context.powered;
+    look.windowSeconds = context.windowSeconds;
+    look.barSpanSeconds = context.barSpanSeconds;
+    look.hostBpm = static_cast<double>(context.display.getHostBpm());
+    look.timeText = context.timeText;
+    paintWith(g, area, look, context.display);
 }
 
 void ReverseView::resetReverseHistory() noexcept

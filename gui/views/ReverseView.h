@@ -8,7 +8,7 @@
 #include <array>
 
 class EngineDisplayState;
-class HalvorineGUI;
+struct ViewContext;
 
 // The Reverse mode's picture: the live input with the window now being recorded, and a timeline of the completed
 // windows, each mirrored in time, drifting left as the engine plays them backwards. The history is a fixed array
@@ -41,8 +41,8 @@ public:
         juce::String timeText;
     };
 
-    void advance(HalvorineGUI& panel, double nowMs);
-    void paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel);
+    void advance(const ViewContext& context, double nowMs);
+    void paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context);
 
     void step(const Inputs& in, const EngineDisplayState& display, double nowMs) noexcept;
     void paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look& look, const EngineDisplayState& display);

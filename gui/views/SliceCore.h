@@ -9,7 +9,7 @@
 #include <array>
 
 class EngineDisplayState;
-class HalvorineGUI;
+struct ViewContext;
 
 // One captured slice of the input in a view's output history.
 struct SliceSnapshot
@@ -84,11 +84,11 @@ public:
 
     //==============================================================================
     // The slice timing as the panel sees it (4/4 bars).
-    static double getSliceSeconds(const HalvorineGUI& panel);
-    static int getViewSpanBars(const HalvorineGUI& panel);
-    static double getViewSpanSeconds(const HalvorineGUI& panel);
-    static SliceTickInputs readTickInputs(const HalvorineGUI& panel);
-    static SlicePaintInputs readPaintInputs(const HalvorineGUI& panel);
+    static double getSliceSeconds(const ViewContext& context);
+    static int getViewSpanBars(const ViewContext& context);
+    static double getViewSpanSeconds(const ViewContext& context);
+    static SliceTickInputs readTickInputs(const ViewContext& context);
+    static SlicePaintInputs readPaintInputs(const ViewContext& context);
 
     //==============================================================================
     // One timer tick at nowMs (the panel's clock).

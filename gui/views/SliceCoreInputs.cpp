@@ -1,9 +1,8 @@
-// The slice views' readings of the panel: its parameters, window and display state, taken once per tick or paint.
-#include "SliceCore.h"
-
-#include "HalvorineGUI.h"
+// The slice views' readings of their context: its parameters, window and display state, taken once per tick or paint.
+#include "EngineDisplayState.h"
 #include "PanelMaths.h"
-#include "ViewInputs.h"
+#include "SliceCore.h"
+#include "ViewContext.h"
 
 #include <algorithm>
 
@@ -15,53 +14,50 @@ bool on(float raw) noexcept
 }
 } // namespace
 
-double SliceCore::getSliceSeconds(const HalvorineGUI& panel)
+double SliceCore::getSliceSeconds(const ViewContext& context)
 {
-    const auto& processor = panel.getProcessor();
-    const auto division = juce::jlimit(
-        0, 14, juce::roundToInt(juce::jlimit(-1.0f, 15.0f, processor.rawParameter(ParamIndex::stutterRateDivision))));
+    const auto& raw = context.parameters;
+    const auto division = juce::jlimit(0, 14, juce::roundToInt(juce::jlimit(-1.0f, 15.0f, raw.stutterRateDivision)));
 
-    return SliceMaths::sliceSeconds(on(processor.rawParameter(ParamIndex::loopSync)),
-                                    PanelMaths::divisionToQuarterNotes(division),
-                                    processor.rawParameter(ParamIndex::loopFreeTimeMs),
-                                    panel.getDisplayState().getHostBpm(), viewWindowSeconds(panel.getProcessor()));
+    return SliceMaths::sliceSeconds(on(raw.loopSync), PanelMaths::divisionToQuarterNotes(division), raw.loopFreeTimeMs,
+                                    context.display.getHostBpm(), context.windowSeconds);
 }
 
-int SliceCore::getViewSpanBars(const HalvorineGUI& panel)
+int SliceCore::getViewSpanBars(const ViewContext& context)
 {
-    return SliceMaths::viewSpanBars(viewWindowSeconds(panel.getProcessor()), panel.getDisplayState().getHostBpm());
+    return SliceMaths::viewSpanBars(context.windowSeconds, context.display.getHostBpm());
 }
 
-double SliceCore::getViewSpanSeconds(const HalvorineGUI& panel)
+double SliceCore::getViewSpanSeconds(const ViewContext& context)
 {
-    return SliceMaths::viewSpanSeconds(getViewSpanBars(panel), panel.getDisplayState().getHostBpm());
+    return SliceMaths::viewSpanSeconds(getViewSpanBars(context), context.display.getHostBpm());
 }
 
-SliceTickInputs SliceCore::readTickInputs(const HalvorineGUI& panel)
+SliceTickInputs SliceCore::readTickInputs(const ViewContext& context)
 {
-    const auto& processor = panel.getProcessor();
+    const auto& raw = context.parameters;
     SliceTickInputs in;
-    in.mode = viewModeIndex(processor);
-    in.windowSeconds = std::max(viewWindowSeconds(panel.getProcessor()), 0.01);
-    in.sliceSeconds = std::max(getSliceSeconds(panel), 0.0005);
-    in.spanSeconds = std::max(getViewSpanSeconds(panel), 0.01);
-    in.playing = panel.getDisplayState().getHostIsPlaying();
-    in.triggered = on(processor.rawParameter(ParamIndex::triggerMode));
-    in.held = on(processor.rawParameter(ParamIndex::trigger));
+    in.mode = context.mode;
+    in.windowSeconds = std::max(context.windowSeconds, 0.01);
+    in.sliceSeconds = std::max(getSliceSeconds(context), 0.0005);
+    in.spanSeconds = std::max(getViewSpanSeconds(context), 0.01);
+    in.playing = context.display.getHostIsPlaying();
+    in.triggered = on(raw.triggerMode);
+    in.held = on(raw.trigger);
     return in;
 }
 
-SlicePaintInputs SliceCore::readPaintInputs(const HalvorineGUI& panel)
+SlicePaintInputs SliceCore::readPaintInputs(const ViewContext& context)
 {
     SlicePaintInputs in;
-    in.scale = panel.scaled(1.0f);
-    in.powered = panel.isPowerOn();
-    in.display = &panel.getDisplayState();
-    in.windowText = panel.getTimeDisplayText();
-    in.divisionBoxText = panel.getSliceDivisionText();
-    in.spanBars = getViewSpanBars(panel);
-    in.windowSeconds = viewWindowSeconds(panel.getProcessor());
-    in.sliceSeconds = getSliceSeconds(panel);
-    in.spanSeconds = SliceMaths::viewSpanSeconds(in.spanBars, panel.getDisplayState().getHostBpm());
+    in.scale = context.scale;
+    in.powered = context.powered;
+    in.display = &context.display;
+    in.windowText = context.timeText;
+    in.divisionBoxText = context.sliceText;
+    in.spanBars = getViewSpanBars(context);
+    in.windowSeconds = context.windowSeconds;
+    in.sliceSeconds = getSliceSeconds(context);
+    in.spanSeconds = SliceMaths::viewSpanSeconds(in.spanBars, context.display.getHostBpm());
     return in;
 }

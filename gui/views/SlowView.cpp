@@ -1,10 +1,9 @@
 #include "SlowView.h"
 
 #include "EngineDisplayState.h"
-#include "HalvorineGUI.h"
 #include "PanelMaths.h"
 #include "SlowMaths.h"
-#include "ViewParameterIds.h"
+#include "ViewContext.h"
 
 #include <cmath>
 
@@ -170,26 +169,24 @@ void SlowView::drawLane(juce::Graphics& g, LaneCache& cache, juce::Rectangle<flo
     g.drawImageAt(cache.image, cache.origin.x, cache.origin.y);
 }
 
-void SlowView::advance(HalvorineGUI& panel, double nowMs)
+void SlowView::advance(const ViewContext& context, double nowMs)
 {
-    juce::ignoreUnused(panel, nowMs);
+    juce::ignoreUnused(context, nowMs);
 }
 
-void SlowView::paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel)
+void SlowView::paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context)
 {
     Look look;
-    look.s = panel.scaled(1.0f);
-    look.powered = panel.isPowerOn();
-    look.playEnvelope = panel.tapeView.playEnvelope;
-    const auto& ids = ViewParameterIds::get();
-    const auto& processor = panel.getProcessor();
-    look.sync = processor.getParameterValue(ids.sync) >= 0.5f;
-    look.rateRaw = processor.getParameterValue(ids.rate);
-    look.timeDivisionRaw = processor.getParameterValue(ids.timeDivision);
-    look.freeTimeMsRaw = processor.getParameterValue(ids.freeTimeMs);
-    look.outputDry =
-        processor.getParameterValue(ids.triggerMode) >= 0.5f && processor.getParameterValue(ids.trigger) < 0.5f;
-    paintWith(g, area, look, panel.getDisplayState());
+    look.s = context.scale;
+    look.powered = context.powered;
+    look.playEnvelope = context.playEnvelope;
+    const auto& raw = context.parameters;
+    look.sync = raw.sync >= 0.5f;
+    look.rateRaw = raw.rate;
+    look.timeDivisionRaw = raw.timeDivision;
+    look.freeTimeMsRaw = raw.freeTimeMs;
+    look.outputDry = raw.triggerMode >= 0.5f && raw.trigger < 0.5f;
+    paintWith(g, area, look, context.display);
 }
 
 void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look& look,

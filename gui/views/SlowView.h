@@ -7,7 +7,7 @@
 #include <limits>
 
 class EngineDisplayState;
-class HalvorineGUI;
+struct ViewContext;
 
 // The Slow mode's picture: the input of the last bars from the engine's bar view, with its capture windows in
 // alternating colours, and below it the stretched output, each window drawn stretched by the inverse of the
@@ -28,9 +28,10 @@ public:
         bool outputDry = false; // triggered play with Engage off: nothing is stretched
     };
 
-    // Nothing to advance: the view's state changes as it paints, and the Tape view's step clears the anchor.
-    void advance(HalvorineGUI& panel, double nowMs);
-    void paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel);
+    // Nothing to advance: the view's state changes as it paints, and the panel clears the anchor while another mode
+    // is shown.
+    void advance(const ViewContext& context, double nowMs);
+    void paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context);
 
     void paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look& look, const EngineDisplayState& display);
 

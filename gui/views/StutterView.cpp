@@ -1,13 +1,13 @@
 #include "StutterView.h"
 
-#include "HalvorineGUI.h"
+#include "ViewContext.h"
 
-void StutterView::advance(HalvorineGUI& panel, double nowMs)
+void StutterView::advance(const ViewContext& context, double nowMs)
 {
-    history.advance(SliceCore::readTickInputs(panel), nowMs, panel.getDisplayState());
+    history.advance(SliceCore::readTickInputs(context), nowMs, context.display);
 }
 
-void StutterView::paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel)
+void StutterView::paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context)
 {
-    history.paint(g, area, SliceCore::readPaintInputs(panel));
+    history.paint(g, area, SliceCore::readPaintInputs(context));
 }

@@ -4,15 +4,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class HalvorineGUI;
+struct ViewContext;
 
 // The Stutter mode's picture: the live input with the capture window and the newest slice above, and below
 // the output timeline, one block per window filled with copies of the slice captured at its start.
 class StutterView
 {
 public:
-    void advance(HalvorineGUI& panel, double nowMs);
-    void paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel);
+    void advance(const ViewContext& context, double nowMs);
+    void paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context);
 
     SliceCore& core() noexcept { return history; }
     const SliceCore& core() const noexcept { return history; }

@@ -1,42 +1,33 @@
 #include "TapeView.h"
 
-#include "HalvorineGUI.h"
+#include "EngineDisplayState.h"
 #include "PanelMaths.h"
 #include "TapeMaths.h"
-#include "ViewParameterIds.h"
+#include "ViewContext.h"
 
 using PanelMaths::rgbAlpha;
 
-void TapeView::advance(HalvorineGUI& panel, double nowMs)
+void TapeView::advance(const ViewContext& context, double nowMs)
 {
-    // Parameters read through IDs built once: a tick builds no strings.
-    const auto& ids = ViewParameterIds::get();
-    const auto& processor = panel.getProcessor();
-    const auto& display = panel.getDisplayState();
+    const auto& display = context.display;
     Inputs in;
-    in.mode = juce::jlimit(0, 5, juce::roundToInt(processor.getParameterValue(ids.mode)));
+    in.mode = context.mode;
     in.hostPlaying = display.getHostIsPlaying();
     in.playhead = display.getPlayheadPosition();
-    in.triggered = processor.getParameterValue(ids.triggerMode) >= 0.5f;
-    in.engaged = processor.getParameterValue(ids.trigger) >= 0.5f;
-    in.windowSeconds = PanelMaths::windowSeconds(
-        processor.getParameterValue(ids.sync), processor.getParameterValue(ids.timeDivision),
-        processor.getParameterValue(ids.freeTimeMs), static_cast<double>(display.getHostBpm()));
+    in.triggered = context.parameters.triggerMode >= 0.5f;
+    in.engaged = context.parameters.trigger >= 0.5f;
+    in.windowSeconds = context.windowSeconds;
     step(in, nowMs);
-
-    // The Slow view's period anchor only lives while its mode is shown.
-    if (in.mode != 0)
-        panel.slowView.clearAnchor();
 }
 
-void TapeView::paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel)
+void TapeView::paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context)
 {
     Look look;
-    look.s = panel.scaled(1.0f);
-    look.powered = panel.isPowerOn();
-    look.tapeStart = panel.getProcessor().getParameterValue(ViewParameterIds::get().tapeDirection) >= 0.5f;
-    look.triggered = panel.getProcessor().getParameterValue(ViewParameterIds::get().triggerMode) >= 0.5f;
-    look.shapeValue = panel.getShapeValue();
+    look.s = context.scale;
+    look.powered = context.powered;
+    look.tapeStart = context.parameters.tapeDirection >= 0.5f;
+    look.triggered = context.parameters.triggerMode >= 0.5f;
+    look.shapeValue = context.shapeValue;
     paintWith(g, area, look);
 }
 

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class HalvorineGUI;
+struct ViewContext;
 
 // The Stop mode's picture: the tape speed curve of one window, with a marker that follows the engine's read head
 // (continuous play) or runs once along the curve per Engage press (triggered play). Its advance step also keeps
@@ -29,8 +29,8 @@ public:
         double shapeValue = 0.0; // the Shape slider, 0..100
     };
 
-    void advance(HalvorineGUI& panel, double nowMs);
-    void paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel);
+    void advance(const ViewContext& context, double nowMs);
+    void paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context);
 
     void step(const Inputs& in, double nowMs) noexcept;
     void paintWith(juce::Graphics& g, juce::Rectangle<float> area, const Look& look);

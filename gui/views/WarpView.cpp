@@ -1,8 +1,8 @@
 #include "WarpView.h"
 
-#include "HalvorineGUI.h"
+#include "EngineDisplayState.h"
 #include "PanelMaths.h"
-#include "ViewInputs.h"
+#include "ViewContext.h"
 #include "ViewSections.h"
 
 namespace
@@ -13,10 +13,10 @@ juce::Colour rgbAt(juce::uint32 rgb, float alpha)
 }
 } // namespace
 
-void WarpView::advance(HalvorineGUI& panel, double nowMs)
+void WarpView::advance(const ViewContext& context, double nowMs)
 {
     juce::ignoreUnused(nowMs); // one entry per tick, whatever the time between ticks
-    advanceHistory(viewModeIndex(panel.getProcessor()), panel.getDisplayState().getWarpSpeed());
+    advanceHistory(context.mode, context.display.getWarpSpeed());
 }
 
 void WarpView::advanceHistory(int mode, float warpSpeed) noexcept
@@ -24,14 +24,14 @@ void WarpView::advanceHistory(int mode, float warpSpeed) noexcept
     WarpMaths::advanceSpeedHistory(warpSpeedHistory, warpHistoryMode, mode, warpSpeed);
 }
 
-void WarpView::paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel)
+void WarpView::paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context)
 {
     PaintInputs in;
-    in.scale = panel.scaled(1.0f);
-    in.powered = panel.isPowerOn();
-    in.display = &panel.getDisplayState();
-    in.warpSpeed = panel.getDisplayState().getWarpSpeed();
-    in.warpReserveMs = panel.getDisplayState().getWarpReserveMs();
+    in.scale = context.scale;
+    in.powered = context.powered;
+    in.display = &context.display;
+    in.warpSpeed = context.display.getWarpSpeed();
+    in.warpReserveMs = context.display.getWarpReserveMs();
     paint(g, area, in);
 }
 

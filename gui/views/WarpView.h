@@ -6,7 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class EngineDisplayState;
-class HalvorineGUI;
+struct ViewContext;
 
 // The Warp mode's picture: the live input as a strip of tape with the write head at its newest end and the read
 // head lagging by the engine's reserve, and below it the read speed of the last 128 ticks around 1.00x.
@@ -22,8 +22,8 @@ public:
         float warpReserveMs = 0.0f;
     };
 
-    void advance(HalvorineGUI& panel, double nowMs);
-    void paint(juce::Graphics& g, juce::Rectangle<float> area, HalvorineGUI& panel);
+    void advance(const ViewContext& context, double nowMs);
+    void paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context);
     void paint(juce::Graphics& g, juce::Rectangle<float> area, const PaintInputs& in) const;
 
     // One tick of the speed history with the panel's mode and the engine's speed.

@@ -37,7 +37,7 @@ TEST(Frame, PowerOffLeavesADarkScreenAndNoAccent)
     const auto image = renderFrame(fixture.panel());
     EXPECT_EQ(LooksTest::count(image, image.getBounds(), GuiTest::isAccent), 0);
 
-    const auto screen = fixture.panel().displayArea.reduced(12.0f).toNearestInt();
+    const auto screen = HalvorineGUITestAccess::displayArea(fixture.panel()).reduced(12.0f).toNearestInt();
     ASSERT_FALSE(screen.isEmpty());
     EXPECT_LT(LooksTest::maxBrightness(image, screen), 12) << "the screen is off";
     GuiTest::writePng(image, LooksTest::pictureFile("frame-power-off"));
@@ -48,7 +48,7 @@ TEST(Frame, TransportPillFollowsTheHostsPlayingFlag)
     GuiTest::PanelFixture fixture(900, 660);
     auto& display = fixture.processor().displayState;
     const auto s = fixture.panel().scaled(1.0f);
-    const auto layout = PanelMaths::displayLayout(fixture.panel().displayArea, s);
+    const auto layout = PanelMaths::displayLayout(HalvorineGUITestAccess::displayArea(fixture.panel()), s);
     // The middle of the pill's top edge: its outline.
     const auto edge = juce::Point<int>(juce::roundToInt(layout.transportPill.getCentreX()),
                                        juce::roundToInt(layout.transportPill.getY()));
@@ -82,7 +82,8 @@ TEST(Frame, TimePillShowsTheWindowOrTheWarpSpeed)
         fixture.setParameter("timeDivision", division);
         display.setWarpSpeed(warpSpeed);
         fixture.tick();
-        const auto area = pillText(PanelMaths::displayLayout(fixture.panel().displayArea, s).timePill, s);
+        const auto area =
+            pillText(PanelMaths::displayLayout(HalvorineGUITestAccess::displayArea(fixture.panel()), s).timePill, s);
         const auto image = renderFrame(fixture.panel());
         return image.getClippedImage(area.toNearestInt()).createCopy();
     };
@@ -118,8 +119,9 @@ TEST(Frame, GroupCaptionsFollowTheMode)
         fixture.tick();
         auto& panel = fixture.panel();
         const auto image = renderFrame(panel);
-        const juce::Rectangle<float> areas[] = {panel.firstCaptionArea, panel.secondCaptionArea, panel.shapeCaptionArea,
-                                                panel.playModeCaptionArea};
+        const juce::Rectangle<float> areas[] = {
+            HalvorineGUITestAccess::firstCaptionArea(panel), HalvorineGUITestAccess::secondCaptionArea(panel),
+            HalvorineGUITestAccess::shapeCaptionArea(panel), HalvorineGUITestAccess::playModeCaptionArea(panel)};
         for (int i = 0; i < 4; ++i)
         {
             if (expected[mode][i])

@@ -25,6 +25,32 @@ struct HalvorineGUITestAccess
     static bool refreshingDivisions(const HalvorineGUI& panel) { return panel.refreshingDivisions; }
     static bool refreshingButtons(const HalvorineGUI& panel) { return panel.refreshingButtons; }
     static const BrandLogoSimple& logo(const HalvorineGUI& panel) { return panel.logo; }
+
+    // The views of the six modes, what the panel hands them, one tick of all of them, and one view painted as the
+    // display paints the mode on screen (0 Slow ... 5 Warp).
+    static SlowView& slowView(HalvorineGUI& panel) { return panel.slowView; }
+    static ReverseView& reverseView(HalvorineGUI& panel) { return panel.reverseView; }
+    static TapeView& tapeView(HalvorineGUI& panel) { return panel.tapeView; }
+    static StutterView& stutterView(HalvorineGUI& panel) { return panel.stutterView; }
+    static RepeatView& repeatView(HalvorineGUI& panel) { return panel.repeatView; }
+    static WarpView& warpView(HalvorineGUI& panel) { return panel.warpView; }
+    static ViewContext viewContext(const HalvorineGUI& panel, int textsForMode = -1)
+    {
+        return panel.makeViewContext(textsForMode);
+    }
+    static void advanceViews(HalvorineGUI& panel) { panel.advanceViews(); }
+    static void paintView(HalvorineGUI& panel, juce::Graphics& g, juce::Rectangle<float> area, int mode)
+    {
+        panel.paintModeView(g, area, mode);
+    }
+
+    // The layout's rectangles.
+    static juce::Rectangle<float>& displayArea(HalvorineGUI& panel) { return panel.displayArea; }
+    static juce::Rectangle<float>& controlsArea(HalvorineGUI& panel) { return panel.controlsArea; }
+    static juce::Rectangle<float> firstCaptionArea(const HalvorineGUI& panel) { return panel.firstCaptionArea; }
+    static juce::Rectangle<float> secondCaptionArea(const HalvorineGUI& panel) { return panel.secondCaptionArea; }
+    static juce::Rectangle<float> shapeCaptionArea(const HalvorineGUI& panel) { return panel.shapeCaptionArea; }
+    static juce::Rectangle<float> playModeCaptionArea(const HalvorineGUI& panel) { return panel.playModeCaptionArea; }
 };
 
 namespace GuiTest

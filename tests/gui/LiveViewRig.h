@@ -101,7 +101,8 @@ public:
     juce::Rectangle<float> viewArea()
     {
         const auto s = panel().scaled(1.0f);
-        return PanelMaths::screenRect(PanelMaths::displayLayout(panel().displayArea, s).screenArea, s);
+        return PanelMaths::screenRect(
+            PanelMaths::displayLayout(HalvorineGUITestAccess::displayArea(panel()), s).screenArea, s);
     }
 
     GuiTest::ScopedTestClock clock;

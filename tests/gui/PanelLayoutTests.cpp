@@ -132,10 +132,10 @@ TEST(PanelLayout, DesignSizeChildBoundsMatchTheReference)
         EXPECT_EQ(c.component->getBounds(), c.bounds) << describe(c.component);
     }
 
-    expectRect(panel.firstCaptionArea, {589.6f, 205, 267.4f, 18}, "first caption");
-    expectRect(panel.secondCaptionArea, {589.6f, 298, 267.4f, 18}, "second caption");
-    expectRect(panel.playModeCaptionArea, {589.6f, 397, 267.4f, 18}, "play-mode caption");
-    EXPECT_TRUE(panel.shapeCaptionArea.isEmpty());
+    expectRect(HalvorineGUITestAccess::firstCaptionArea(panel), {589.6f, 205, 267.4f, 18}, "first caption");
+    expectRect(HalvorineGUITestAccess::secondCaptionArea(panel), {589.6f, 298, 267.4f, 18}, "second caption");
+    expectRect(HalvorineGUITestAccess::playModeCaptionArea(panel), {589.6f, 397, 267.4f, 18}, "play-mode caption");
+    EXPECT_TRUE(HalvorineGUITestAccess::shapeCaptionArea(panel).isEmpty());
 
     // With sync off the free time takes the division row's place.
     fixture.setParameter(ParameterIDs::sync, 0.0f);
@@ -325,8 +325,8 @@ TEST(PanelLayout, EmptyControlsAreaLeavesTheCaptionsAsTheyWere)
 
     GuiTest::PanelFixture fixture(900, 660);
     fixture.tick();
-    const auto caption = fixture.panel().firstCaptionArea;
-    fixture.panel().controlsArea = {};
+    const auto caption = HalvorineGUITestAccess::firstCaptionArea(fixture.panel());
+    HalvorineGUITestAccess::controlsArea(fixture.panel()) = {};
     fixture.tick();
-    EXPECT_EQ(fixture.panel().firstCaptionArea, caption);
+    EXPECT_EQ(HalvorineGUITestAccess::firstCaptionArea(fixture.panel()), caption);
 }

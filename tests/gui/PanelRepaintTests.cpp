@@ -52,7 +52,8 @@ RepaintRecorder& recordRepaints(juce::Component& c)
 juce::Rectangle<int> screenOf(HalvorineGUI& panel)
 {
     const auto s = panel.scaled(1.0f);
-    return PanelMaths::screenRect(PanelMaths::displayLayout(panel.displayArea, s).screenArea, s)
+    return PanelMaths::screenRect(PanelMaths::displayLayout(HalvorineGUITestAccess::displayArea(panel), s).screenArea,
+                                  s)
         .getSmallestIntegerContainer();
 }
 } // namespace
@@ -69,8 +70,8 @@ TEST(PanelRepaint, TicksRepaintOnlyWhatChangedNotTheWholePanel)
     fixture.tick(); // the first tick shows everything
 
     const auto s = panel.scaled(1.0f);
-    const auto layout = PanelMaths::displayLayout(panel.displayArea, s);
-    const auto displayBounds = panel.displayArea.getSmallestIntegerContainer();
+    const auto layout = PanelMaths::displayLayout(HalvorineGUITestAccess::displayArea(panel), s);
+    const auto displayBounds = HalvorineGUITestAccess::displayArea(panel).getSmallestIntegerContainer();
     const auto both = [](juce::Rectangle<int> a, juce::Rectangle<int> b)
     {
         juce::RectangleList<int> list(a);

@@ -47,7 +47,7 @@ TEST(RepeatView, CapturesTheOldestSliceOfTheNewestWindow)
     d.fillScope([](int i) { return static_cast<float>(i) / 384.0f; }); // each value tells its place
     d.run(1.0625);
 
-    const auto& core = d.panel().repeatView.core();
+    const auto& core = HalvorineGUITestAccess::repeatView(d.panel()).core();
     ASSERT_TRUE(core.isLatestValid());
     // 180 values a second, 383 the newest. Window: the last 180 values; slice: its first 45 (0.25 s).
     EXPECT_FLOAT_EQ(core.latestWave()[0], (383.0f - 180.0f) / 384.0f);
@@ -59,21 +59,22 @@ TEST(RepeatView, StutterAndRepeatHistoriesAreIndependentAndEmptiedWhenTheirModeI
     Driver d(repeatMode);
     d.setPlaying(true);
     d.run(1.0625);
-    EXPECT_EQ(d.panel().repeatView.core().activeSnapshotCount(), 2);
-    EXPECT_EQ(d.panel().stutterView.core().activeSnapshotCount(), 0); // untouched while Repeat is shown
+    EXPECT_EQ(HalvorineGUITestAccess::repeatView(d.panel()).core().activeSnapshotCount(), 2);
+    EXPECT_EQ(HalvorineGUITestAccess::stutterView(d.panel()).core().activeSnapshotCount(),
+              0); // untouched while Repeat is shown
 
     d.fixture.setParameter(ParameterIDs::mode, static_cast<float>(stutterMode));
     d.tick();
-    EXPECT_EQ(d.panel().repeatView.core().activeSnapshotCount(), 0);
-    EXPECT_FLOAT_EQ(d.panel().repeatView.core().getVisibility(), 0.0f);
+    EXPECT_EQ(HalvorineGUITestAccess::repeatView(d.panel()).core().activeSnapshotCount(), 0);
+    EXPECT_FLOAT_EQ(HalvorineGUITestAccess::repeatView(d.panel()).core().getVisibility(), 0.0f);
 
     d.run(0.5);
-    EXPECT_EQ(d.panel().stutterView.core().activeSnapshotCount(), 1);
-    EXPECT_EQ(d.panel().repeatView.core().activeSnapshotCount(), 0);
+    EXPECT_EQ(HalvorineGUITestAccess::stutterView(d.panel()).core().activeSnapshotCount(), 1);
+    EXPECT_EQ(HalvorineGUITestAccess::repeatView(d.panel()).core().activeSnapshotCount(), 0);
 
     d.fixture.setParameter(ParameterIDs::mode, static_cast<float>(repeatMode));
     d.tick();
-    EXPECT_EQ(d.panel().stutterView.core().activeSnapshotCount(), 0);
+    EXPECT_EQ(HalvorineGUITestAccess::stutterView(d.panel()).core().activeSnapshotCount(), 0);
 }
 
 TEST(RepeatView, LoopHeaderNamesTheDivisionOrFallsBack)
@@ -81,7 +82,7 @@ TEST(RepeatView, LoopHeaderNamesTheDivisionOrFallsBack)
     Driver d(repeatMode);
     d.fixture.setParameter(ParameterIDs::stutterRateDivision, 7.0f);
     d.tick();
-    auto in = SliceCore::readPaintInputs(d.panel());
+    auto in = SliceCore::readPaintInputs(HalvorineGUITestAccess::viewContext(d.panel(), repeatMode));
     EXPECT_EQ(SliceMaths::outputHeaderText(in.divisionBoxText, SliceStyle::repeat.sliceSuffix,
                                            SliceStyle::repeat.emptySliceText),
               "1/8D LOOP");

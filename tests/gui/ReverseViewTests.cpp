@@ -23,7 +23,7 @@ struct ReverseRig
     }
 
     EngineDisplayState& display() { return fixture.processor().displayState; }
-    ReverseView& view() { return fixture.panel().reverseView; }
+    ReverseView& view() { return HalvorineGUITestAccess::reverseView(fixture.panel()); }
 
     // One free window in milliseconds.
     void freeWindow(float ms)
@@ -294,7 +294,7 @@ TEST(ReverseView, StepsAllocateNothing)
     for (int t = 0; t < 40; ++t) // many captures per step
     {
         rig.clock.advance(50.0);
-        panel.advanceReverseAnimation();
+        HalvorineGUITestAccess::advanceViews(panel);
     }
     EXPECT_EQ(count.allocations(), 0u);
     EXPECT_GT(rig.view().activeCount(), 100);
@@ -337,7 +337,7 @@ TEST(ReverseView, FollowsTheRealEnginesPeriodsFromItsFirstLoop)
     processor.prepareToPlay(48000.0, 480);
     juce::AudioBuffer<float> buffer(2, 480);
     juce::MidiBuffer midi;
-    const auto& view = fixture.panel().reverseView;
+    const auto& view = HalvorineGUITestAccess::reverseView(fixture.panel());
 
     int firstLoopTick = -1, firstBlockTick = -1, secondBlockTick = -1;
 
@@ -375,7 +375,7 @@ juce::Image paintReverse(ReverseRig& rig, juce::Rectangle<float> area, juce::Rec
 {
     juce::Image image(juce::Image::ARGB, imageArea.getWidth(), imageArea.getHeight(), true, juce::SoftwareImageType());
     juce::Graphics g(image);
-    rig.fixture.panel().paintReverseView(g, area);
+    HalvorineGUITestAccess::paintView(rig.fixture.panel(), g, area, 1);
     return image;
 }
 

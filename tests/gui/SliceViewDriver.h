@@ -82,20 +82,9 @@ public:
         if (opaque)
             g.fillAll(juce::Colour(screenColour));
 
-        switch (viewModeOf(panel()))
-        {
-        case 3:
-            panel().paintStutterView(g, area);
-            break;
-        case 4:
-            panel().paintRepeatView(g, area);
-            break;
-        case 5:
-            panel().paintWarpView(g, area);
-            break;
-        default:
-            break;
-        }
+        // Only the slice and Warp views: a driver in another mode renders nothing.
+        if (const auto mode = viewModeOf(panel()); mode >= 3)
+            HalvorineGUITestAccess::paintView(panel(), g, area, mode);
 
         return image;
     }

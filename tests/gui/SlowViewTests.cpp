@@ -33,7 +33,7 @@ struct SlowRig
     }
 
     EngineDisplayState& display() { return fixture.processor().displayState; }
-    SlowView& view() { return fixture.panel().slowView; }
+    SlowView& view() { return HalvorineGUITestAccess::slowView(fixture.panel()); }
 
     // Plays the host long enough for the traces to reach full strength.
     void settle() { fixture.tick(30); }
@@ -43,7 +43,7 @@ struct SlowRig
         juce::Image image(juce::Image::ARGB, imageArea.getWidth(), imageArea.getHeight(), true,
                           juce::SoftwareImageType());
         juce::Graphics g(image);
-        fixture.panel().paintStretchView(g, area);
+        HalvorineGUITestAccess::paintView(fixture.panel(), g, area, 0);
         return image;
     }
 
@@ -210,7 +210,7 @@ TEST(SlowView, NothingIsDrawnOutsideTheViewAtAnyScale)
                           juce::roundToInt(area.getBottom() + 40.0f), true, juce::SoftwareImageType());
         {
             juce::Graphics g(image);
-            rig.fixture.panel().paintStretchView(g, area);
+            HalvorineGUITestAccess::paintView(rig.fixture.panel(), g, area, 0);
         }
 
         const auto inside = area.getSmallestIntegerContainer();

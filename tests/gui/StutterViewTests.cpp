@@ -59,7 +59,7 @@ TEST(StutterView, ContinuousPlayAddsOneBlockPerWindowAtTheRightEdgeThatSlidesLef
     const auto older = geometry.block(0.5);
     EXPECT_GT(accentPixels(image, inner(older)), inner(older).getWidth() * inner(older).getHeight() * 0.5f);
     EXPECT_EQ(accentPixels(image, geometry.bp.withRight(older.getX() - 4.0f)), 0);
-    EXPECT_EQ(d.panel().stutterView.core().activeSnapshotCount(), 2);
+    EXPECT_EQ(HalvorineGUITestAccess::stutterView(d.panel()).core().activeSnapshotCount(), 2);
 }
 
 TEST(StutterView, EachBlockHoldsOneCellPerSliceOfTheWindow)
@@ -113,7 +113,7 @@ TEST(StutterView, StoppingTheHostFadesTheBlocksAndClearsTheOutput)
 
     d.run(2.0);
     EXPECT_EQ(accentPixels(d.renderView(d.viewArea()), geometry.bp), 0);
-    EXPECT_EQ(d.panel().stutterView.core().activeSnapshotCount(), 0);
+    EXPECT_EQ(HalvorineGUITestAccess::stutterView(d.panel()).core().activeSnapshotCount(), 0);
 }
 
 TEST(StutterView, TriggeredPlayShowsABlockAtThePressWithTheCaptureFlashAndFadesOnRelease)
@@ -163,11 +163,11 @@ TEST(StutterView, ChangingTheWindowOrSliceEmptiesTheHistory)
         Driver d(stutterMode);
         d.setPlaying(true);
         d.run(1.0625);
-        ASSERT_EQ(d.panel().stutterView.core().activeSnapshotCount(), 2) << change.id;
+        ASSERT_EQ(HalvorineGUITestAccess::stutterView(d.panel()).core().activeSnapshotCount(), 2) << change.id;
 
         d.fixture.setParameter(change.id, change.value);
         d.tick();
-        EXPECT_EQ(d.panel().stutterView.core().activeSnapshotCount(), 0) << change.id;
+        EXPECT_EQ(HalvorineGUITestAccess::stutterView(d.panel()).core().activeSnapshotCount(), 0) << change.id;
     }
 }
 
@@ -218,7 +218,7 @@ TEST(StutterView, SliceHeaderNamesTheDivisionBoxEvenWhenTheSliceIsFree)
     Driver d(stutterMode);
     d.fixture.setParameter(ParameterIDs::stutterRateDivision, 7.0f);
     d.tick();
-    const auto in = SliceCore::readPaintInputs(d.panel());
+    const auto in = SliceCore::readPaintInputs(HalvorineGUITestAccess::viewContext(d.panel(), stutterMode));
     EXPECT_EQ(SliceMaths::outputHeaderText(in.divisionBoxText, SliceStyle::stutter.sliceSuffix,
                                            SliceStyle::stutter.emptySliceText),
               "1/8D SLICE");
@@ -232,11 +232,12 @@ TEST(StutterView, TicksOfTheViewAllocateNothing)
     d.sineScope();
     d.setWindowAndSliceMs(10.0f, 10.0f);
     auto now = d.clock.now();
+    auto& view = HalvorineGUITestAccess::stutterView(d.panel());
 
     ScopedAllocationCount count;
     for (int i = 0; i < 200; ++i)
-        d.panel().stutterView.advance(d.panel(), now += 50.0);
+        view.advance(HalvorineGUITestAccess::viewContext(d.panel()), now += 50.0);
 
     EXPECT_EQ(count.allocations(), 0u);
-    EXPECT_GT(d.panel().stutterView.core().activeSnapshotCount(), 0);
+    EXPECT_GT(HalvorineGUITestAccess::stutterView(d.panel()).core().activeSnapshotCount(), 0);
 }

@@ -26,7 +26,7 @@ struct TapeRig
     }
 
     EngineDisplayState& display() { return fixture.processor().displayState; }
-    TapeView& view() { return fixture.panel().tapeView; }
+    TapeView& view() { return HalvorineGUITestAccess::tapeView(fixture.panel()); }
 };
 
 // The view alone, painted into a transparent image larger than its area.
@@ -34,7 +34,7 @@ juce::Image paintView(TapeRig& rig, juce::Rectangle<float> area, juce::Rectangle
 {
     juce::Image image(juce::Image::ARGB, imageSize.getWidth(), imageSize.getHeight(), true, juce::SoftwareImageType());
     juce::Graphics g(image);
-    rig.fixture.panel().paintTapeView(g, area);
+    HalvorineGUITestAccess::paintView(rig.fixture.panel(), g, area, 2);
     return image;
 }
 
@@ -157,7 +157,7 @@ TEST(TapeView, PlayingLevelEasesWithItsTimeConstantsAndTheStretchAnchorClearsOut
     rig.fixture.tick();
     EXPECT_NEAR(rig.view().playEnvelope, before * std::exp(-0.05 / 0.26), 1e-5);
 
-    auto& slow = rig.fixture.panel().slowView;
+    auto& slow = HalvorineGUITestAccess::slowView(rig.fixture.panel());
     slow.stretchAnchorQn = 12.0;
     slow.stretchAnchorValid = true;
     rig.fixture.tick();
@@ -261,7 +261,7 @@ TEST(TapeView, StepsAllocateNothing)
         if (t == 5)
             rig.display().setPlayheadPosition(0.3f);
         rig.clock.advance(50.0);
-        panel.advanceTapeAnimation();
+        HalvorineGUITestAccess::advanceViews(panel);
     }
     EXPECT_EQ(count.allocations(), 0u);
 }

@@ -151,7 +151,7 @@ Fact repeatSliceAtFourBars()
     rig.play(rampRun - 1.0, rampInput);
 
     // One window has ended since the view started: Repeat loops its first slice (0.125 s), 8 s before its end.
-    const auto& core = rig.panel().repeatView.core();
+    const auto& core = HalvorineGUITestAccess::repeatView(rig.panel()).core();
     double age = -1.0;
     for (int i = 0; i < SliceMaths::historySize; ++i)
         if (core.snapshot(i).active && (age < 0.0 || core.snapshot(i).age < age))
@@ -174,7 +174,7 @@ Fact reverseBlockAtFourBars()
 
     // The engine's first window (0 ... 8 s) has become its first loop: its block holds that window.
     const ReverseSnapshot* block = nullptr;
-    for (const auto& slot : rig.panel().reverseView.reverseSnapshots)
+    for (const auto& slot : HalvorineGUITestAccess::reverseView(rig.panel()).reverseSnapshots)
         if (slot.active)
             block = &slot;
 

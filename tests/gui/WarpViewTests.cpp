@@ -54,7 +54,7 @@ int redNear(const juce::Image& image, float x, float y)
 TEST(WarpView, HistoryFollowsTheEngineSpeedOncePerTickOnlyWhileWarpIsShown)
 {
     Driver d(warpMode);
-    const auto& history = d.panel().warpView.speedHistory();
+    const auto& history = HalvorineGUITestAccess::warpView(d.panel()).speedHistory();
 
     d.display().setWarpSpeed(1.2f);
     d.tick();
@@ -70,8 +70,9 @@ TEST(WarpView, HistoryFollowsTheEngineSpeedOncePerTickOnlyWhileWarpIsShown)
     d.tick(3);
     EXPECT_TRUE(std::all_of(history.begin(), history.end(), [](float v) { return v == 1.0f; }));
 
+    auto& view = HalvorineGUITestAccess::warpView(d.panel());
     ScopedAllocationCount count;
-    d.panel().warpView.advance(d.panel(), d.clock.now());
+    view.advance(HalvorineGUITestAccess::viewContext(d.panel()), d.clock.now());
     EXPECT_EQ(count.allocations(), 0u);
 }
 

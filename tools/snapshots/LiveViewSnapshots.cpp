@@ -31,7 +31,7 @@ const std::array<juce::Point<int>, 3> panelSizes{{{500, 370}, {1053, 779}, {1500
 // The display of a panel render, where the views draw.
 juce::Image displayOf(LiveView::Rig& rig)
 {
-    const auto area = rig.panel().displayArea.getSmallestIntegerContainer();
+    const auto area = HalvorineGUITestAccess::displayArea(rig.panel()).getSmallestIntegerContainer();
     return rig.render().getClippedImage(area).createCopy();
 }
 

@@ -46,8 +46,9 @@ void playTicks(GuiTest::PanelFixture& fixture, int ticks, double& scopeQn)
 
 void writeView(GuiTest::PanelFixture& fixture, const juce::File& file, int mode)
 {
-    const auto area = fixture.panel().displayArea.isEmpty() ? juce::Rectangle<float>(0.0f, 0.0f, 560.0f, 380.0f)
-                                                            : fixture.panel().displayArea.withZeroOrigin();
+    const auto area = HalvorineGUITestAccess::displayArea(fixture.panel()).isEmpty()
+                          ? juce::Rectangle<float>(0.0f, 0.0f, 560.0f, 380.0f)
+                          : HalvorineGUITestAccess::displayArea(fixture.panel()).withZeroOrigin();
     juce::Image image(juce::Image::ARGB, juce::roundToInt(area.getWidth()), juce::roundToInt(area.getHeight()), true,
                       juce::SoftwareImageType());
     {
