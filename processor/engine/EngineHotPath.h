@@ -127,34 +127,11 @@ forcedinline Engine::Stereo Engine::moveTape(const BlockValues& block, float sha
 
 inline Engine::LoopReader Engine::makeSliceReader(int mode, int sliceLength, int fadeLength) const noexcept
 {
-    LoopReader reader;
-
     if (!loopReady || loopLength <= 8)
-        return reader;
+        return {};
 
     const auto window = sliceWindowFor(mode, loopLength, sliceLength, fadeLength, rateSmoother.getCurrentValue());
-    const auto start = window.start, length = window.length, fade = window.fade;
-    reader.reversed = window.reversed;
-
-    // What readLoopStereo and readCaptureStereo check on every read.
-    const auto& buffer = captureBuffers[static_cast<size_t>(playIndex)];
-    const auto frames = buffer.getNumSamples();
-
-    if (length <= 1 || playIndex < 0 || playIndex > 2 || buffer.getNumChannels() <= 0 || frames <= 1 || start < 0 ||
-        start >= frames)
-        return reader;
-
-    reader.frames = std::min(frames - start, length);
-
-    if (reader.frames <= 1)
-        return reader;
-
-    reader.left = buffer.getReadPointer(0) + start;
-    reader.right = buffer.getReadPointer(std::min(1, buffer.getNumChannels() - 1)) + start;
-    reader.length = length;
-    reader.fade = fade < 0 ? 0 : std::min(fade, length / 4);
-    reader.silent = false;
-    return reader;
+    return windowReader(playIndex, window.start, window.length, window.reversed, window.fade);
 }
 
 forcedinline Engine::Stereo Engine::readSliceWith(const LoopReader& reader, double position) noexcept
