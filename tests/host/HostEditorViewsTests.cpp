@@ -3,6 +3,7 @@
 #include "HostEditorWindow.h"
 #include "HostTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -127,15 +128,42 @@ TEST(HostEditorViews, EveryModeShowsThePlayingInputAndTheLoopingViewsClearWhenTh
         if (mode == 1 || mode == 3 || mode == 4)
             chain.host->setNormalised("timeDivision", 9.0f / 14.0f);
 
+        const auto looping = mode == 1 || mode == 3 || mode == 4;
         chain.play(1.5);
-        const auto playing = chain.grab();
-        ASSERT_TRUE(playing.isValid());
-        chain.save(playing, juce::String("host-view-") + modeNames[mode] + "-playing");
-        EXPECT_GT(Chain::count(playing, screenShare, Chain::accent), 40) << modeNames[mode];
 
-        if (mode == 1 || mode == 3 || mode == 4)
+        // The history restarts with each period and a loaded machine may turn the message loop late, so the
+        // picture gets a few looks a quarter of a second apart; one that shows the input is enough.
+        juce::Image playing;
+        int onScreen = 0, inHistory = 0;
+
+        for (int look = 0; look < 6; ++look)
         {
-            EXPECT_GT(Chain::count(playing, historyShare, Chain::accent), 40) << modeNames[mode];
+            if (look > 0)
+                chain.play(0.25);
+
+            const auto shot = chain.grab();
+            ASSERT_TRUE(shot.isValid());
+            const auto screen = Chain::count(shot, screenShare, Chain::accent);
+            const auto history = looping ? Chain::count(shot, historyShare, Chain::accent) : 0;
+
+            if (!playing.isValid() || std::min(screen, looping ? history : screen)
+                                          > std::min(onScreen, looping ? inHistory : onScreen))
+            {
+                playing = shot;
+                onScreen = screen;
+                inHistory = history;
+            }
+
+            if (onScreen > 40 && (!looping || inHistory > 40))
+                break;
+        }
+
+        chain.save(playing, juce::String("host-view-") + modeNames[mode] + "-playing");
+        EXPECT_GT(onScreen, 40) << modeNames[mode];
+
+        if (looping)
+        {
+            EXPECT_GT(inHistory, 40) << modeNames[mode];
 
             chain.host->playHead().current().playing = false; // the audio goes on, the transport stops
             chain.play(2.5);
