@@ -13,6 +13,9 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> BenchPlayHead::getPosition() c
 
 void BenchPlayHead::advance(int samples) noexcept
 {
+    if (!playing)
+        return;
+
     timeInSamples += samples;
     ppq += samples * bpm / (60.0 * sampleRate);
 }

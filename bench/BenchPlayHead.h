@@ -2,7 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// A host transport the benchmark advances itself: playing, 4/4, with tempo and position it can change.
+// A host transport the benchmark advances itself: 4/4, with tempo, position and play state it can change; stopped,
+// it stays where it is.
 class BenchPlayHead final : public juce::AudioPlayHead
 {
 public:

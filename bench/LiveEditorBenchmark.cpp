@@ -46,12 +46,14 @@ struct Settings
 
 std::atomic<int> failedGrabs{0};
 
-// One row: the parameters it sets on a fresh processor (plain values) and how long its picture takes to fill.
+// One row: the parameters it sets on a fresh processor (plain values), how long its picture takes to fill (or to
+// settle), and whether the host's transport stands still with silent input.
 struct Row
 {
     const char* name;
     std::vector<std::pair<const char*, float>> parameters;
     double settleSeconds;
+    bool stoppedAndSilent = false;
 };
 
 std::vector<Row> rows()
@@ -98,6 +100,27 @@ std::vector<Row> rows()
         {"Warp, depth 18", {{id::mode, 5.0f}, {id::warpDepth, 18.0f}}, 3.0},
         {"Warp, depth 100", {{id::mode, 5.0f}, {id::warpDepth, 100.0f}}, 3.0},
         {"Power off", {{id::power, 0.0f}}, 2.0},
+        // Pictures that do not move: the transport stopped and the input silent. (Warp's speed drift goes on while
+        // the host processes, so its picture always moves.)
+        {"Still: Slow, 1 Bar", {{id::mode, 0.0f}, {id::sync, 1.0f}, {id::timeDivision, 12.0f}}, 3.0, true},
+        {"Still: Reverse, 1/4", {{id::mode, 1.0f}, {id::sync, 1.0f}, {id::timeDivision, 9.0f}}, 3.0, true},
+        {"Still: Stop, continuous", {{id::mode, 2.0f}, {id::sync, 1.0f}, {id::timeDivision, 12.0f}}, 3.0, true},
+        {"Still: Stutter, 1 Bar, 1/16",
+         {{id::mode, 3.0f},
+          {id::sync, 1.0f},
+          {id::timeDivision, 12.0f},
+          {id::loopSync, 1.0f},
+          {id::stutterRateDivision, 3.0f}},
+         3.0,
+         true},
+        {"Still: Repeat, 1 Bar, 1/16",
+         {{id::mode, 4.0f},
+          {id::sync, 1.0f},
+          {id::timeDivision, 12.0f},
+          {id::loopSync, 1.0f},
+          {id::stutterRateDivision, 3.0f}},
+         3.0,
+         true},
     };
 }
 
@@ -179,6 +202,8 @@ std::vector<Cell> measureRow(const Row& row, const Settings& settings, pid_t ser
         processor->setParameterValue(parameter, value, true);
 
     RealTimeFeeder feeder(*processor);
+    if (row.stoppedAndSilent)
+        feeder.stopTransportAndSilence();
     feeder.start();
     const auto settle = settings.settleSeconds >= 0.0 ? settings.settleSeconds : row.settleSeconds;
     runMessageLoopFor(settle); // the engine's history fills

@@ -46,6 +46,13 @@ juce::AudioBuffer<float> RealTimeFeeder::makeBeatSignal(double sampleRate, doubl
     return bar;
 }
 
+void RealTimeFeeder::stopTransportAndSilence()
+{
+    jassert(!running);
+    playHead.playing = false;
+    signal.clear();
+}
+
 void RealTimeFeeder::start()
 {
     if (running.exchange(true))

@@ -18,6 +18,9 @@ public:
     RealTimeFeeder(HalvorineAudioProcessor& processorToFeed, double sampleRate = 48000.0, int blockSize = 512);
     ~RealTimeFeeder();
 
+    // Before start: the host's transport stands still and its input is silent, as in a session not playing.
+    void stopTransportAndSilence();
+
     void start();
     void stop();
 

@@ -125,6 +125,8 @@ private:
     // the calls that hand it over. Texts are built only for the view being painted, so a tick allocates nothing.
     ViewContext makeViewContext(int textsForMode) const;
     void advanceViews();
+    // Everything the picture of the mode on screen is drawn from, as it stands now.
+    PictureKey makePictureKey(int mode) const;
     void paintStretchView(juce::Graphics& g, juce::Rectangle<float> area);
     void paintReverseView(juce::Graphics& g, juce::Rectangle<float> area);
     void paintTapeView(juce::Graphics& g, juce::Rectangle<float> area);
@@ -225,15 +227,17 @@ private:
     PanelStaticLayer::Key makeLayerKey(float pixelScale) const;
 
     // Each tick repaints only what has changed since the last: the whole panel when its static layer changes
-    // (size, layout, power, mode), a pill when its text does, the screen while its view may move; controls repaint
+    // (size, layout, power, mode), a pill when its text does, the screen when its picture does; controls repaint
     // themselves when their state changes (gui/PanelFrame.cpp).
     void repaintWhatChanged();
-    // Whether the view of a mode may show something else than at the last tick.
-    bool viewMayHaveMoved(int mode) const;
+    // Whether the view of a mode shows something else than when the screen was last asked to repaint; if so,
+    // what it shows now is remembered.
+    bool viewMoved(int mode);
     struct ShownFrame
     {
         PanelStaticLayer::Key layerKey;
         juce::String timePill, transportPill;
+        PictureKey picture;
         bool valid = false;
     };
     ShownFrame shownFrame;

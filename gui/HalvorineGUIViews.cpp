@@ -54,6 +54,67 @@ void HalvorineGUI::advanceViews()
         slowView.clearAnchor();
 }
 
+PictureKey HalvorineGUI::makePictureKey(int mode) const
+{
+    const auto context = makeViewContext(-1);
+    const auto& display = context.display;
+    const auto& raw = context.parameters;
+    const auto screen =
+        PanelMaths::screenRect(PanelMaths::displayLayout(displayArea, context.scale).screenArea, context.scale);
+    PictureKey key;
+
+    // What every view reads from the panel: the texts a paint gets are made from these too.
+    key.add(mode)
+        .add(context.powered)
+        .add(context.scale)
+        .add(screen.getX())
+        .add(screen.getY())
+        .add(screen.getWidth())
+        .add(screen.getHeight());
+    key.add(raw.sync)
+        .add(raw.timeDivision)
+        .add(raw.freeTimeMs)
+        .add(raw.rate)
+        .add(raw.stutterRateDivision)
+        .add(raw.loopSync)
+        .add(raw.loopFreeTimeMs)
+        .add(raw.tapeDirection)
+        .add(raw.triggerMode)
+        .add(raw.trigger);
+    key.add(context.shapeValue)
+        .add(context.windowSeconds)
+        .add(context.barSpanSeconds)
+        .add(display.getHostBpm())
+        .add(display.getQuarterNotesPerBar())
+        .add(display.getHostIsPlaying());
+
+    switch (mode)
+    {
+    case 0:
+        slowView.addPictureKey(key, context);
+        break;
+    case 1:
+        reverseView.addPictureKey(key, context);
+        break;
+    case 2:
+        tapeView.addPictureKey(key);
+        break;
+    case 3:
+        stutterView.addPictureKey(key, context);
+        break;
+    case 4:
+        repeatView.addPictureKey(key, context);
+        break;
+    case 5:
+        warpView.addPictureKey(key, context);
+        break;
+    default:
+        break;
+    }
+
+    return key;
+}
+
 void HalvorineGUI::paintStretchView(juce::Graphics& g, juce::Rectangle<float> area)
 {
     slowView.paint(g, area, makeViewContext(0));

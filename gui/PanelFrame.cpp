@@ -116,7 +116,8 @@ void HalvorineGUI::repaintWhatChanged()
 
     if (!shownFrame.valid || key != shownFrame.layerKey)
     {
-        shownFrame = {key, getTimePillText(mode), getTransportPillText(getDisplayState().getHostIsPlaying()), true};
+        shownFrame = {key, getTimePillText(mode), getTransportPillText(getDisplayState().getHostIsPlaying()),
+                      makePictureKey(mode), true};
         repaint();
         return;
     }
@@ -146,15 +147,19 @@ void HalvorineGUI::repaintWhatChanged()
     }
 
     // The views draw nothing outside their screen rectangle.
-    if (viewMayHaveMoved(mode))
+    if (viewMoved(mode))
         repaint(PanelMaths::screenRect(layout.screenArea, s).getSmallestIntegerContainer());
 }
 
-bool HalvorineGUI::viewMayHaveMoved(int mode) const
+bool HalvorineGUI::viewMoved(int mode)
 {
-    // The views do not yet tell whether their picture moved (a view could compare what its picture is drawn from
-    // with what it was at the last tick), so a powered screen is repainted on every tick.
-    juce::ignoreUnused(mode);
+    // A still picture costs nothing: the screen is painted again only when what it is drawn from has changed.
+    auto picture = makePictureKey(mode);
+
+    if (picture == shownFrame.picture)
+        return false;
+
+    shownFrame.picture = picture;
     return true;
 }
 

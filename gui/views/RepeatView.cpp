@@ -11,3 +11,8 @@ void RepeatView::paint(juce::Graphics& g, juce::Rectangle<float> area, const Vie
 {
     history.paint(g, area, SliceCore::readPaintInputs(context));
 }
+
+void RepeatView::addPictureKey(PictureKey& key, const ViewContext& context) const
+{
+    history.addPictureKey(key, SliceCore::readTickInputs(context), context.display);
+}

@@ -37,6 +37,30 @@ void ReverseView::paint(juce::Graphics& g, juce::Rectangle<float> area, const Vi
     paintWith(g, area, look, context.display);
 }
 
+void ReverseView::addPictureKey(PictureKey& key, const ViewContext& context) const
+{
+    const auto window = std::isfinite(context.windowSeconds) ? std::max(context.windowSeconds, 0.01) : 0.01;
+    key.addRecordTail(context.display, std::max(context.barSpanSeconds, window))
+        .addLevel(reverseCaptureFlash)
+        .addLevel(reverseVisibility)
+        .add(reverseLatestValid)
+        .addValues(reverseLatestWave.data(), ReverseSnapshot::waveSize);
+
+    // A block's wave is written only when the block is (re)captured, which also moves it to the timeline's end
+    // and lights it: its place and flash stand for it.
+    for (size_t i = 0; i < reverseSnapshots.size(); ++i)
+    {
+        const auto& slot = reverseSnapshots[i];
+        if (slot.active)
+            key.add(static_cast<int>(i))
+                .add(slot.position)
+                .add(slot.widthFraction)
+                .add(slot.age)
+                .add(slot.fadeIn)
+                .addLevel(slot.flash);
+    }
+}
+
 void ReverseView::resetReverseHistory() noexcept
 {
     for (auto& slot : reverseSnapshots)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PictureKey.h"
 #include "ReverseMaths.h"
 #include "TraceSpans.h"
 
@@ -43,6 +44,8 @@ public:
 
     void advance(const ViewContext& context, double nowMs);
     void paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context);
+    // Adds to key what the picture is drawn from beyond the panel's common values (see PictureKey).
+    void addPictureKey(PictureKey& key, const ViewContext& context) const;
 
     void step(const Inputs& in, const EngineDisplayState& display, double nowMs) noexcept;
     void paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look& look, const EngineDisplayState& display);

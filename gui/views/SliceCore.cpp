@@ -262,6 +262,23 @@ void SliceCore::drawSliceWave(juce::Graphics& g, const float* wave, juce::Rectan
     waveCanvas.draw(g);
 }
 
+void SliceCore::addPictureKey(PictureKey& key, const SliceTickInputs& in, const EngineDisplayState& display) const
+{
+    key.addRecordTail(display, in.spanSeconds)
+        .addLevel(captureFlash)
+        .addLevel(visibility)
+        .add(latestValid)
+        .addValues(latest.data(), SliceMaths::wavePoints);
+
+    // A snapshot's wave is written only at its capture, which also resets its age and lights it.
+    for (size_t i = 0; i < snapshots.size(); ++i)
+    {
+        const auto& shot = snapshots[i];
+        if (shot.active)
+            key.add(static_cast<int>(i)).add(shot.age).addLevel(shot.flash);
+    }
+}
+
 void SliceCore::paint(juce::Graphics& g, juce::Rectangle<float> area, const SlicePaintInputs& in) const
 {
     const auto s = in.scale;

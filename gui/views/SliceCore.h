@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PictureKey.h"
 #include "SliceCellStrip.h"
 #include "SliceMaths.h"
 #include "TraceSpans.h"
@@ -104,6 +105,8 @@ public:
 
     //==============================================================================
     void paint(juce::Graphics& g, juce::Rectangle<float> area, const SlicePaintInputs& in) const;
+    // Adds to key what the picture is drawn from beyond the panel's common values (see PictureKey).
+    void addPictureKey(PictureKey& key, const SliceTickInputs& in, const EngineDisplayState& display) const;
     // Runs of thin cells and narrow waves are drawn from fewer primitives; drawing every cell and every point
     // stays for comparison.
     void setDrawsEveryCell(bool shouldDrawEveryCell) noexcept { drawsEveryCell = shouldDrawEveryCell; }

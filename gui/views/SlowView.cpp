@@ -174,6 +174,19 @@ void SlowView::advance(const ViewContext& context, double nowMs)
     juce::ignoreUnused(context, nowMs);
 }
 
+void SlowView::addPictureKey(PictureKey& key, const ViewContext& context) const
+{
+    const auto& display = context.display;
+    const auto barQn = std::max(static_cast<double>(display.getQuarterNotesPerBar()), 0.25);
+    const auto phase = juce::jlimit(0.0f, 1.0f, display.getBarPhase());
+    const auto nowQn = (static_cast<double>(phase) + static_cast<double>(display.getBarIndex())) * barQn;
+    key.addLevel(context.playEnvelope).add(nowQn).addBarView(display);
+
+    // The anchor places the windows only off the bar grid; one not yet set is set to now by the next paint.
+    if (context.parameters.sync < 0.5f)
+        key.add(std::isfinite(stretchAnchorQn) ? stretchAnchorQn : nowQn);
+}
+
 void SlowView::paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context)
 {
     Look look;

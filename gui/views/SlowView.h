@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PictureKey.h"
 #include "TraceSpans.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,6 +33,8 @@ public:
     // is shown.
     void advance(const ViewContext& context, double nowMs);
     void paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context);
+    // Adds to key what the picture is drawn from beyond the panel's common values (see PictureKey).
+    void addPictureKey(PictureKey& key, const ViewContext& context) const;
 
     void paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look& look, const EngineDisplayState& display);
 

@@ -11,3 +11,8 @@ void StutterView::paint(juce::Graphics& g, juce::Rectangle<float> area, const Vi
 {
     history.paint(g, area, SliceCore::readPaintInputs(context));
 }
+
+void StutterView::addPictureKey(PictureKey& key, const ViewContext& context) const
+{
+    history.addPictureKey(key, SliceCore::readTickInputs(context), context.display);
+}

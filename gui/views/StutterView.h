@@ -13,6 +13,7 @@ class StutterView
 public:
     void advance(const ViewContext& context, double nowMs);
     void paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context);
+    void addPictureKey(PictureKey& key, const ViewContext& context) const;
 
     SliceCore& core() noexcept { return history; }
     const SliceCore& core() const noexcept { return history; }

@@ -31,6 +31,11 @@ void TapeView::paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewC
     paintWith(g, area, look);
 }
 
+void TapeView::addPictureKey(PictureKey& key) const
+{
+    key.addLevel(tapeMarkerVisibility).add(tapeProgress);
+}
+
 void TapeView::step(const Inputs& in, double nowMs) noexcept
 {
     const auto dt = viewStepSeconds(nowMs, tapeLastTickMs);

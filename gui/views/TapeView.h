@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureKey.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 struct ViewContext;
@@ -31,6 +33,8 @@ public:
 
     void advance(const ViewContext& context, double nowMs);
     void paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context);
+    // Adds to key what the picture is drawn from beyond the panel's common values (see PictureKey).
+    void addPictureKey(PictureKey& key) const;
 
     void step(const Inputs& in, double nowMs) noexcept;
     void paintWith(juce::Graphics& g, juce::Rectangle<float> area, const Look& look);

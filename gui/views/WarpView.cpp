@@ -24,6 +24,15 @@ void WarpView::advanceHistory(int mode, float warpSpeed) noexcept
     WarpMaths::advanceSpeedHistory(warpSpeedHistory, warpHistoryMode, mode, warpSpeed);
 }
 
+void WarpView::addPictureKey(PictureKey& key, const ViewContext& context) const
+{
+    const auto& display = context.display;
+    key.add(display.getWarpSpeed()).add(display.getWarpReserveMs()).addScope(display);
+
+    for (const auto speed : warpSpeedHistory)
+        key.add(speed);
+}
+
 void WarpView::paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context)
 {
     PaintInputs in;

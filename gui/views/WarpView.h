@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PictureKey.h"
 #include "TraceSpans.h"
 #include "WarpMaths.h"
 
@@ -24,6 +25,8 @@ public:
 
     void advance(const ViewContext& context, double nowMs);
     void paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context);
+    // Adds to key what the picture is drawn from beyond the panel's common values (see PictureKey).
+    void addPictureKey(PictureKey& key, const ViewContext& context) const;
     void paint(juce::Graphics& g, juce::Rectangle<float> area, const PaintInputs& in) const;
 
     // One tick of the speed history with the panel's mode and the engine's speed.

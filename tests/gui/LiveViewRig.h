@@ -38,8 +38,9 @@ class Rig
 public:
     static constexpr int blockSize = 240;
 
-    explicit Rig(int width = 900, int height = 660, double sampleRate = 48000.0, double bpm = 120.0)
-        : fixture(width, height)
+    explicit Rig(int width = 900, int height = 660, double sampleRate = 48000.0, double bpm = 120.0,
+                 bool onDesktop = false)
+        : fixture(width, height, onDesktop)
     {
         head.sampleRate = sampleRate;
         head.bpm = bpm;
@@ -87,6 +88,9 @@ public:
             }
         }
     }
+
+    // The host stops calling the processor; the panel ticks on.
+    void idle(double duration) { fixture.tick(static_cast<int>(std::lround(duration / 0.05))); }
 
     // The host jumps to a position (in quarter notes) and plays on from there.
     void locate(double quarterNotes)

@@ -1,6 +1,7 @@
-// What each tick of the 50 ms refresh asks to be repainted: the screen while powered, a pill when its text changes,
-// the whole panel when its static frame changes, and nothing at all while unpowered. A control repaints itself only
-// when its state changes.
+// What each tick of the 50 ms refresh asks to be repainted: the screen when its picture moves, a pill when its text
+// changes, the whole panel when its static frame changes, and nothing at all while unpowered. A control repaints itself
+// only when its state changes.
+#include "LiveViewRig.h"
 #include "LooksTestSupport.h"
 #include "WindowPixels.h"
 
@@ -26,6 +27,7 @@ public:
     bool invalidate(const juce::Rectangle<int>& area) override
     {
         areas.add(area);
+        requests.push_back(area);
         return true;
     }
     void releaseResources() override {}
@@ -34,11 +36,13 @@ public:
     {
         whole = 0;
         areas.clear();
+        requests.clear();
     }
 
     juce::Component& owner;
     int whole = 0;
-    juce::RectangleList<int> areas;
+    juce::RectangleList<int> areas;             // the union of what was asked for
+    std::vector<juce::Rectangle<int>> requests; // each ask
 };
 
 RepaintRecorder& recordRepaints(juce::Component& c)
@@ -188,5 +192,96 @@ TEST(PanelRepaint, WindowPaintedPieceByPieceMatchesAFullRender)
         EXPECT_LE(difference, 1) << c.change;
         if (difference > 1)
             GuiTest::writePng(shown, LooksTest::pictureFile(juce::String("repaint-window-") + c.change));
+    }
+}
+
+// Once nothing it shows changes, every mode's picture settles and the screen is not painted again until something
+// does; what stays on screen is what a full render shows.
+TEST(PanelRepaint, AStillPictureIsNotRepaintedAndStaysTheTruth)
+{
+    const struct
+    {
+        const char* name;
+        int mode;
+        bool showsInputWhileStopped; // the live input lane moves with the transport stopped
+        bool driftsWhileProcessing;  // the engine's speed drift goes on whatever the input
+    } modes[] = {
+        {"slow", 0, false, false},   {"reverse", 1, true, false}, {"stop", 2, false, false},
+        {"stutter", 3, true, false}, {"repeat", 4, true, false},  {"warp", 5, true, true},
+    };
+
+    const auto silence = [](double) { return 0.0f; };
+    const auto music = [](double t) { return LiveView::music(t); };
+
+    for (const auto& m : modes)
+    {
+        SCOPED_TRACE(m.name);
+        LiveView::Rig rig(900, 660, 48000.0, 120.0, true);
+        rig.set("mode", static_cast<float>(m.mode));
+        rig.set("timeDivision", 9.0f); // a quarter note: every looping view has blocks within a second
+        auto& recorder = recordRepaints(rig.panel());
+        const auto screen = screenOf(rig.panel());
+
+        const auto screenRepaints = [&](const std::function<void()>& run)
+        {
+            recorder.clear();
+            run();
+            auto n = recorder.whole;
+            for (const auto& area : recorder.requests)
+                n += area.intersects(screen) ? 1 : 0;
+            return n;
+        };
+        const auto playing = [&](double seconds, const std::function<float(double)>& input)
+        { return screenRepaints([&] { rig.play(seconds, input); }); };
+        const auto idle = [&](double seconds) { return screenRepaints([&] { rig.idle(seconds); }); };
+
+        // A region painted on its own may round a shape's edge a level or two apart from a whole render; a picture
+        // left standing when it should have moved differs by far more.
+        const auto showsTheTruth = [&](const char* moment)
+        {
+            const auto shown = readWindowPixels(rig.panel());
+            ASSERT_TRUE(shown.isValid()) << moment;
+            const auto full = rig.render();
+            const auto difference = LooksTest::maxChannelDifference(shown, full);
+            EXPECT_LE(difference, 2) << moment;
+            if (difference > 2)
+            {
+                const auto name = juce::String("still-") + m.name + "-" + moment;
+                GuiTest::writePng(shown, LooksTest::pictureFile(name + "-shown"));
+                GuiTest::writePng(full, LooksTest::pictureFile(name + "-full"));
+            }
+        };
+
+        // Playing, the picture moves on every tick (20 a second).
+        EXPECT_GE(playing(2.0, music), 36) << "playing";
+
+        // Stopped and silent: once the fades are over, nothing moves but a drift the engine goes on with.
+        rig.head.playing = false;
+        rig.play(5.0, silence);
+        const auto silent = playing(2.0, silence);
+        if (m.driftsWhileProcessing)
+            EXPECT_GE(silent, 36) << "stopped and silent";
+        else
+            EXPECT_EQ(silent, 0) << "stopped and silent";
+        showsTheTruth("stopped-and-silent");
+
+        // The input comes back with the transport still stopped.
+        const auto withInput = playing(1.0, music);
+        if (m.showsInputWhileStopped)
+            EXPECT_GE(withInput, 18) << "input while stopped";
+        else
+            EXPECT_EQ(withInput, 0) << "input while stopped";
+        showsTheTruth("input-while-stopped");
+
+        // The host stops processing: every picture comes to rest.
+        rig.idle(8.0);
+        EXPECT_EQ(idle(2.0), 0) << "host idle";
+        showsTheTruth("host-idle");
+
+        // A setting changes: the screen shows it at once, then is still.
+        rig.set("timeDivision", 10.0f);
+        EXPECT_GE(idle(0.05), 1) << "setting";
+        EXPECT_EQ(idle(1.0), 0) << "after the setting";
+        showsTheTruth("after-a-setting");
     }
 }
