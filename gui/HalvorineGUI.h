@@ -127,12 +127,8 @@ private:
     void advanceViews();
     // Everything the picture of the mode on screen is drawn from, as it stands now.
     PictureKey makePictureKey(int mode) const;
-    void paintStretchView(juce::Graphics& g, juce::Rectangle<float> area);
-    void paintReverseView(juce::Graphics& g, juce::Rectangle<float> area);
-    void paintTapeView(juce::Graphics& g, juce::Rectangle<float> area);
-    void paintStutterView(juce::Graphics& g, juce::Rectangle<float> area);
-    void paintRepeatView(juce::Graphics& g, juce::Rectangle<float> area);
-    void paintWarpView(juce::Graphics& g, juce::Rectangle<float> area);
+    // The view of a mode, painted over its screen rectangle.
+    void paintModeView(juce::Graphics& g, juce::Rectangle<float> r, int mode);
 
     // Controls and gestures (gui/HalvorineGUIControls.cpp).
     void setUpRotarySlider(juce::Slider& slider, double minimum, double maximum, double interval,
@@ -242,7 +238,6 @@ private:
     };
     ShownFrame shownFrame;
     void paintScreenFrame(juce::Graphics& g, juce::Rectangle<float> r, float s);
-    void paintModeView(juce::Graphics& g, juce::Rectangle<float> r, int mode);
     PanelStaticLayer staticLayer;
     bool controlPicturesAttached = false;
 

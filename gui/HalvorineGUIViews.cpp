@@ -115,32 +115,31 @@ PictureKey HalvorineGUI::makePictureKey(int mode) const
     return key;
 }
 
-void HalvorineGUI::paintStretchView(juce::Graphics& g, juce::Rectangle<float> area)
+void HalvorineGUI::paintModeView(juce::Graphics& g, juce::Rectangle<float> r, int mode)
 {
-    slowView.paint(g, area, makeViewContext(0));
-}
+    const auto context = makeViewContext(mode);
 
-void HalvorineGUI::paintReverseView(juce::Graphics& g, juce::Rectangle<float> area)
-{
-    reverseView.paint(g, area, makeViewContext(1));
-}
-
-void HalvorineGUI::paintTapeView(juce::Graphics& g, juce::Rectangle<float> area)
-{
-    tapeView.paint(g, area, makeViewContext(2));
-}
-
-void HalvorineGUI::paintStutterView(juce::Graphics& g, juce::Rectangle<float> area)
-{
-    stutterView.paint(g, area, makeViewContext(3));
-}
-
-void HalvorineGUI::paintRepeatView(juce::Graphics& g, juce::Rectangle<float> area)
-{
-    repeatView.paint(g, area, makeViewContext(4));
-}
-
-void HalvorineGUI::paintWarpView(juce::Graphics& g, juce::Rectangle<float> area)
-{
-    warpView.paint(g, area, makeViewContext(5));
+    switch (mode)
+    {
+    case 0:
+        slowView.paint(g, r, context);
+        break;
+    case 1:
+        reverseView.paint(g, r, context);
+        break;
+    case 2:
+        tapeView.paint(g, r, context);
+        break;
+    case 3:
+        stutterView.paint(g, r, context);
+        break;
+    case 4:
+        repeatView.paint(g, r, context);
+        break;
+    case 5:
+        warpView.paint(g, r, context);
+        break;
+    default:
+        break;
+    }
 }

@@ -330,33 +330,6 @@ void HalvorineGUI::paintModeDisplay(juce::Graphics& g, juce::Rectangle<float> ar
     paintModeView(g, r, mode);
 }
 
-void HalvorineGUI::paintModeView(juce::Graphics& g, juce::Rectangle<float> r, int mode)
-{
-    switch (mode)
-    {
-    case 0:
-        paintStretchView(g, r);
-        break;
-    case 1:
-        paintReverseView(g, r);
-        break;
-    case 2:
-        paintTapeView(g, r);
-        break;
-    case 3:
-        paintStutterView(g, r);
-        break;
-    case 4:
-        paintRepeatView(g, r);
-        break;
-    case 5:
-        paintWarpView(g, r);
-        break;
-    default:
-        break;
-    }
-}
-
 //==============================================================================
 void HalvorineGUI::paintSectionCaptions(juce::Graphics& g)
 {
