@@ -1,6 +1,12 @@
 #include "ReverseMaths.h"
 
+#include <algorithm>
 #include <cmath>
+
+double flooredReverseWindow(double windowSeconds) noexcept
+{
+    return std::isfinite(windowSeconds) ? std::max(windowSeconds, 0.01) : 0.01;
+}
 
 int chooseReverseSlot(const ReverseSnapshot* slots, int numSlots) noexcept
 {

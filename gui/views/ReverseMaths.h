@@ -18,6 +18,9 @@ struct ReverseSnapshot
     bool active = false;
 };
 
+// The window the view keeps time with: the panel's window with a 10 ms floor (10 ms when not finite).
+double flooredReverseWindow(double windowSeconds) noexcept;
+
 // The slot a new block takes: the first free one, else the one furthest left (the first such on ties).
 int chooseReverseSlot(const ReverseSnapshot* slots, int numSlots) noexcept;
 

@@ -39,7 +39,7 @@ void ReverseView::paint(juce::Graphics& g, juce::Rectangle<float> area, const Vi
 
 void ReverseView::addPictureKey(PictureKey& key, const ViewContext& context) const
 {
-    const auto window = std::isfinite(context.windowSeconds) ? std::max(context.windowSeconds, 0.01) : 0.01;
+    const auto window = flooredReverseWindow(context.windowSeconds);
     key.addRecordTail(context.display, std::max(context.barSpanSeconds, window))
         .addLevel(reverseCaptureFlash)
         .addLevel(reverseVisibility)
@@ -89,7 +89,7 @@ void ReverseView::alignCountdown(float playhead, double window) noexcept
 void ReverseView::captureReverseSnapshot(float* wave, double endAgo, const Inputs& in,
                                          const EngineDisplayState& display) noexcept
 {
-    const auto window = std::isfinite(in.windowSeconds) ? std::max(in.windowSeconds, 0.01) : 0.01;
+    const auto window = flooredReverseWindow(in.windowSeconds);
     const auto end = std::isfinite(endAgo) ? std::max(endAgo, 0.0) : 0.0;
     InputRecord(display).resample(end + window, end, wave, ReverseSnapshot::waveSize);
 }
@@ -117,7 +117,7 @@ void ReverseView::step(const Inputs& in, const EngineDisplayState& display, doub
         return;
     }
 
-    const auto window = std::isfinite(in.windowSeconds) ? std::max(in.windowSeconds, 0.01) : 0.01;
+    const auto window = flooredReverseWindow(in.windowSeconds);
 
     if (reverseLastMode != 1 || reverseWindowSeconds <= 0.0 || std::abs(window - reverseWindowSeconds) > 0.0005)
     {
@@ -387,7 +387,7 @@ void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const L
     const auto rowB = take(18.0f * s);
     const auto lane2 = take(rest);
 
-    const auto window = std::isfinite(look.windowSeconds) ? std::max(look.windowSeconds, 0.01) : 0.01;
+    const auto window = flooredReverseWindow(look.windowSeconds);
     const auto span = std::max(look.barSpanSeconds, window);
     const auto bars = reverseBarCount(window, look.hostBpm);
     const auto frac = static_cast<float>(juce::jlimit(0.002, 1.0, window / span));
