@@ -129,6 +129,10 @@ TEST(HostEditorViews, EveryModeShowsThePlayingInputAndTheLoopingViewsClearWhenTh
             chain.host->setNormalised("timeDivision", 9.0f / 14.0f);
 
         const auto looping = mode == 1 || mode == 3 || mode == 4;
+        // Only the newest blocks' outlines are lit to the accent, and how many depends on where in a period a look
+        // lands: a playing history shows a few dozen such pixels (a busy sanitizer run's best look: 36), a cleared one
+        // under 5.
+        constexpr int historyLit = 20;
         chain.play(1.5);
 
         // The history restarts with each period and a loaded machine may turn the message loop late, so the
@@ -146,15 +150,15 @@ TEST(HostEditorViews, EveryModeShowsThePlayingInputAndTheLoopingViewsClearWhenTh
             const auto screen = Chain::count(shot, screenShare, Chain::accent);
             const auto history = looping ? Chain::count(shot, historyShare, Chain::accent) : 0;
 
-            if (!playing.isValid() || std::min(screen, looping ? history : screen)
-                                          > std::min(onScreen, looping ? inHistory : onScreen))
+            if (!playing.isValid() ||
+                std::min(screen, looping ? history : screen) > std::min(onScreen, looping ? inHistory : onScreen))
             {
                 playing = shot;
                 onScreen = screen;
                 inHistory = history;
             }
 
-            if (onScreen > 40 && (!looping || inHistory > 40))
+            if (onScreen > 40 && (!looping || inHistory > historyLit))
                 break;
         }
 
@@ -163,7 +167,7 @@ TEST(HostEditorViews, EveryModeShowsThePlayingInputAndTheLoopingViewsClearWhenTh
 
         if (looping)
         {
-            EXPECT_GT(inHistory, 40) << modeNames[mode];
+            EXPECT_GT(inHistory, historyLit) << modeNames[mode];
 
             chain.host->playHead().current().playing = false; // the audio goes on, the transport stops
             chain.play(2.5);
