@@ -91,6 +91,7 @@ struct Chain
     }
 
     static bool accent(juce::Colour c) { return c.getGreen() > 150 && c.getBlue() > 150 && c.getRed() < 130; }
+    static bool wave(juce::Colour c) { return std::min({c.getRed(), c.getGreen(), c.getBlue()}) > 120; }
     static bool lit(juce::Colour c) { return c.getRed() > 12 || c.getGreen() > 12 || c.getBlue() > 12; }
 
     void save(const juce::Image& shot, const juce::String& name) const
@@ -129,51 +130,49 @@ TEST(HostEditorViews, EveryModeShowsThePlayingInputAndTheLoopingViewsClearWhenTh
             chain.host->setNormalised("timeDivision", 9.0f / 14.0f);
 
         const auto looping = mode == 1 || mode == 3 || mode == 4;
-        // Only the newest blocks' outlines are lit to the accent, and how many depends on where in a period a look
-        // lands: a playing history shows a few dozen such pixels (a busy sanitizer run's best look: 36), a cleared one
-        // under 5.
-        constexpr int historyLit = 20;
         chain.play(1.5);
 
-        // The history restarts with each period and a loaded machine may turn the message loop late, so the
-        // picture gets a few looks a quarter of a second apart; one that shows the input is enough.
-        juce::Image playing;
-        int onScreen = 0, inHistory = 0;
+        // The single views show the input in their accent colour. In the looping views only the newest blocks'
+        // outlines are lit to it, and how many depends on where in a period a look lands (a dozen pixels to
+        // thousands), so there the input is measured by the copies of its wave in the history: thousands of light
+        // pixels while playing, none once cleared.
+        const auto measure = [looping](const juce::Image& shot)
+        {
+            return looping ? Chain::count(shot, historyShare, Chain::wave) : Chain::count(shot, screenShare, Chain::accent);
+        };
+        const auto enough = looping ? 1000 : 40;
 
-        for (int look = 0; look < 6; ++look)
+        // A loaded machine may turn the message loop late, so the picture gets a few looks a quarter of a second
+        // apart; one that shows the input is enough.
+        juce::Image playing;
+        int shown = -1;
+
+        for (int look = 0; look < 6 && shown <= enough; ++look)
         {
             if (look > 0)
                 chain.play(0.25);
 
             const auto shot = chain.grab();
             ASSERT_TRUE(shot.isValid());
-            const auto screen = Chain::count(shot, screenShare, Chain::accent);
-            const auto history = looping ? Chain::count(shot, historyShare, Chain::accent) : 0;
 
-            if (!playing.isValid() ||
-                std::min(screen, looping ? history : screen) > std::min(onScreen, looping ? inHistory : onScreen))
+            if (const auto n = measure(shot); n > shown)
             {
                 playing = shot;
-                onScreen = screen;
-                inHistory = history;
+                shown = n;
             }
-
-            if (onScreen > 40 && (!looping || inHistory > historyLit))
-                break;
         }
 
         chain.save(playing, juce::String("host-view-") + modeNames[mode] + "-playing");
-        EXPECT_GT(onScreen, 40) << modeNames[mode];
+        EXPECT_GT(shown, enough) << modeNames[mode];
 
         if (looping)
         {
-            EXPECT_GT(inHistory, historyLit) << modeNames[mode];
-
             chain.host->playHead().current().playing = false; // the audio goes on, the transport stops
             chain.play(2.5);
             const auto stopped = chain.grab();
             chain.save(stopped, juce::String("host-view-") + modeNames[mode] + "-stopped");
             EXPECT_LT(Chain::count(stopped, historyShare, Chain::accent), 5) << modeNames[mode];
+            EXPECT_LT(Chain::count(stopped, historyShare, Chain::wave), 5) << modeNames[mode];
         }
     }
 
