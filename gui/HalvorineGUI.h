@@ -129,6 +129,9 @@ private:
     PictureKey makePictureKey(int mode) const;
     // The view of a mode, painted over its screen rectangle.
     void paintModeView(juce::Graphics& g, juce::Rectangle<float> r, int mode);
+    // Calls visit with the view object of a mode (none for a mode out of range): the one place modes map to views.
+    template <typename Panel, typename Visit>
+    static void withModeView(Panel& panel, int mode, Visit&& visit);
 
     // Controls and gestures (gui/HalvorineGUIControls.cpp).
     void setUpRotarySlider(juce::Slider& slider, double minimum, double maximum, double interval,

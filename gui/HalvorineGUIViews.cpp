@@ -54,6 +54,34 @@ void HalvorineGUI::advanceViews()
         slowView.clearAnchor();
 }
 
+template <typename Panel, typename Visit>
+void HalvorineGUI::withModeView(Panel& panel, int mode, Visit&& visit)
+{
+    switch (mode)
+    {
+    case 0:
+        visit(panel.slowView);
+        break;
+    case 1:
+        visit(panel.reverseView);
+        break;
+    case 2:
+        visit(panel.tapeView);
+        break;
+    case 3:
+        visit(panel.stutterView);
+        break;
+    case 4:
+        visit(panel.repeatView);
+        break;
+    case 5:
+        visit(panel.warpView);
+        break;
+    default:
+        break;
+    }
+}
+
 PictureKey HalvorineGUI::makePictureKey(int mode) const
 {
     const auto context = makeViewContext(-1);
@@ -88,30 +116,7 @@ PictureKey HalvorineGUI::makePictureKey(int mode) const
         .add(display.getQuarterNotesPerBar())
         .add(display.getHostIsPlaying());
 
-    switch (mode)
-    {
-    case 0:
-        slowView.addPictureKey(key, context);
-        break;
-    case 1:
-        reverseView.addPictureKey(key, context);
-        break;
-    case 2:
-        tapeView.addPictureKey(key);
-        break;
-    case 3:
-        stutterView.addPictureKey(key, context);
-        break;
-    case 4:
-        repeatView.addPictureKey(key, context);
-        break;
-    case 5:
-        warpView.addPictureKey(key, context);
-        break;
-    default:
-        break;
-    }
-
+    withModeView(*this, mode, [&](const auto& view) { view.addPictureKey(key, context); });
     return key;
 }
 
@@ -119,27 +124,5 @@ void HalvorineGUI::paintModeView(juce::Graphics& g, juce::Rectangle<float> r, in
 {
     const auto context = makeViewContext(mode);
 
-    switch (mode)
-    {
-    case 0:
-        slowView.paint(g, r, context);
-        break;
-    case 1:
-        reverseView.paint(g, r, context);
-        break;
-    case 2:
-        tapeView.paint(g, r, context);
-        break;
-    case 3:
-        stutterView.paint(g, r, context);
-        break;
-    case 4:
-        repeatView.paint(g, r, context);
-        break;
-    case 5:
-        warpView.paint(g, r, context);
-        break;
-    default:
-        break;
-    }
+    withModeView(*this, mode, [&](auto& view) { view.paint(g, r, context); });
 }

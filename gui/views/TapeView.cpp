@@ -31,8 +31,9 @@ void TapeView::paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewC
     paintWith(g, area, look);
 }
 
-void TapeView::addPictureKey(PictureKey& key) const
+void TapeView::addPictureKey(PictureKey& key, const ViewContext& context) const
 {
+    juce::ignoreUnused(context); // the marker is the view's own; the rest is common to every view
     key.addLevel(tapeMarkerVisibility).add(tapeProgress);
 }
 

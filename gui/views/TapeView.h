@@ -34,7 +34,7 @@ public:
     void advance(const ViewContext& context, double nowMs);
     void paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context);
     // Adds to key what the picture is drawn from beyond the panel's common values (see PictureKey).
-    void addPictureKey(PictureKey& key) const;
+    void addPictureKey(PictureKey& key, const ViewContext& context) const;
 
     void step(const Inputs& in, double nowMs) noexcept;
     void paintWith(juce::Graphics& g, juce::Rectangle<float> area, const Look& look);
