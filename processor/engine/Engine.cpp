@@ -136,6 +136,7 @@ void Engine::resetEngine(int length, const TransportSnapshot& snapshot, bool syn
 
     passRestartedBare = false;
     loopOffGrid = false;
+    passPending = false;
     effectLength = length;
     effectLengthExact = exactEffectLength(snapshot, length);
     pendingEffectLengthExact = 0.0;
@@ -235,6 +236,7 @@ bool Engine::startLoopFromHistory(int length, int phaseOffset, bool sync) noexce
             readPosition = f;
             stepCounter = f;
             displayState.setPlayheadPosition(static_cast<float>(f) / static_cast<float>(d));
+            markPassStart(f);
             return true;
         }
     }
@@ -252,6 +254,7 @@ bool Engine::startLoopFromHistory(int length, int phaseOffset, bool sync) noexce
     readPosition = 0.0;
     stepCounter = 0;
     displayState.setPlayheadPosition(0.0f);
+    markPassStart(0);
     return true;
 }
 
@@ -351,6 +354,9 @@ void Engine::resetReadHead() noexcept
     readPosition = 0.0;
     stepCounter = 0;
     displayState.setPlayheadPosition(0.0f);
+
+    if (loopReady)
+        markPassStart(0);
 }
 
 void Engine::clearHistory() noexcept

@@ -112,7 +112,14 @@ private:
     void runBlockPrelude(BlockValues& block, int numSamples, std::atomic<bool>& resetRequest) noexcept;
     // Replaces a host's rounded position in quarter notes by the exact one its sample count gives.
     void refineGridPosition(TransportSnapshot& snapshot, int numSamples) noexcept;
-    void updatePlayheadDisplay(int mode, int sliceLength) noexcept;
+    void updatePlayheadDisplay(const BlockValues& block) noexcept;
+
+    // Passes for the pictures (LoopPassLog): a restart of the loop notes where its pass began; the pass is published
+    // once the block's mode and slice are known.
+    // stepsIntoPass: how far into the pass the next sample to play lies.
+    void markPassStart(int stepsIntoPass) noexcept;
+    void publishPendingPass(const BlockValues& block, int captureLength) noexcept;
+    int64 inputSampleOfFrame(int64 historyFrame) const noexcept;
 
     // sample path
     Stereo processSample(const BlockValues& block, float x, float y, int sampleIndex) noexcept;
@@ -420,6 +427,12 @@ private:
     bool lastSyncOn = false;
     bool lastLoopSyncOn = false;
     int crossfadeStarts = 0; // counts every crossfade started, so a block can tell whether it started one
+
+    // a pass begun and not yet published
+    bool passPending = false;
+    bool passIsRepeatSlice = false; // a Repeat sub-slice, played from the capture being recorded
+    int64 passStartSample = 0;
+    bool sampleUnplayed = false; // processSample has pushed its sample but not yet played it
 
     // previous block
     bool prevTransportPlaying = false;

@@ -1,6 +1,7 @@
 #include "Engine.h"
 #include "EngineDisplayState.h"
 #include "EngineMath.h"
+#include "SliceWindow.h"
 
 #include <cstdint>
 #include <utility>
@@ -57,7 +58,7 @@ void Engine::process(juce::AudioBuffer<float>& buffer, int numInputChannels, int
         ++i;
     }
 
-    updatePlayheadDisplay(block.mode, block.sliceLength);
+    updatePlayheadDisplay(block);
 }
 
 void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<bool>& resetRequest) noexcept
@@ -378,6 +379,8 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
 
     if (press)
     {
+        displayState.setEngagePress(displayState.samplesSincePrepare());
+
         if (block.tapeTriggered && !tapeEngageHeld)
         {
             tapeArmPending = tapeEngageHeld = true;
@@ -447,6 +450,8 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     sourceTapeLength = block.blockEffectLength;
     sourceSlowContinuous = block.slowContinuous;
     sourceTapeStart = block.tapeStart;
+
+    publishPendingPass(block, 0);
 }
 
 void Engine::refineGridPosition(TransportSnapshot& snapshot, int numSamples) noexcept
@@ -498,15 +503,25 @@ void Engine::refineGridPosition(TransportSnapshot& snapshot, int numSamples) noe
     gridTrackBpm = snapshot.bpm;
 }
 
-void Engine::updatePlayheadDisplay(int mode, int sliceLength) noexcept
+void Engine::updatePlayheadDisplay(const BlockValues& block) noexcept
 {
+    const auto mode = block.mode;
     float value = 0.0f;
 
-    if (mode != 5 && loopReady && loopLength >= 1)
+    if (block.tapeTriggered)
+    {
+        // The tape's run since the press: how far along its curve it has come, at its end once it is over while
+        // Engage stays held.
+        if (tapeActive)
+            value = static_cast<float>(stepCounter) / static_cast<float>(std::max(1, block.blockEffectLength));
+        else if (tapeEngageHeld && !tapeArmPending)
+            value = 1.0f;
+    }
+    else if (mode != 5 && loopReady && loopLength >= 1)
     {
         if (mode == 3 || mode == 4)
         {
-            const auto s = sliceLength < 8 ? 8 : std::min(sliceLength, loopLength);
+            const auto s = block.sliceLength < 8 ? 8 : std::min(block.sliceLength, loopLength);
             value = static_cast<float>(wrapPosition(readPosition, s)) / static_cast<float>(s);
         }
         else if (mode == 2)
@@ -525,4 +540,57 @@ void Engine::updatePlayheadDisplay(int mode, int sliceLength) noexcept
     }
 
     displayState.setPlayheadPosition(clamp01(value));
+}
+
+void Engine::markPassStart(int stepsIntoPass) noexcept
+{
+    const auto nextToPlay = displayState.samplesSincePrepare() - (sampleUnplayed ? 1 : 0);
+    passPending = true;
+    passIsRepeatSlice = false;
+    passStartSample = nextToPlay - stepsIntoPass;
+}
+
+Engine::int64 Engine::inputSampleOfFrame(int64 historyFrame) const noexcept
+{
+    // The history and the display count the same samples; the history restarts its count with the transport.
+    return historyFrame + (displayState.samplesSincePrepare() - historyWriteCount);
+}
+
+void Engine::publishPendingPass(const BlockValues& block, int captureLength) noexcept
+{
+    if (!passPending)
+        return;
+
+    passPending = false;
+
+    // Only a loop that this block plays is a pass: Warp, the tape and continuous Slow read elsewhere.
+    if (block.mode == 5 || block.tapeTriggered || block.slowContinuous)
+        return;
+
+    LoopPassLog::Pass pass;
+    pass.start = passStartSample;
+
+    if (passIsRepeatSlice)
+    {
+        if (repeatSliceBufferIndex < 0)
+            return;
+
+        pass.windowStart = inputSampleOfFrame(captureOrigin[static_cast<size_t>(repeatSliceBufferIndex)]);
+        pass.windowLength = std::max(captureLength, repeatSliceLength);
+        pass.sliceStart = 0;
+        pass.sliceLength = repeatSliceLength;
+    }
+    else
+    {
+        if (!loopReady || loopLength < 1)
+            return;
+
+        const auto window = sliceWindowFor(block.mode, loopLength, block.sliceLength, 0, 1.0f);
+        pass.windowStart = inputSampleOfFrame(captureOrigin[static_cast<size_t>(playIndex)]);
+        pass.windowLength = loopLength;
+        pass.sliceStart = window.start;
+        pass.sliceLength = window.length;
+    }
+
+    displayState.getLoopPasses().add(pass);
 }

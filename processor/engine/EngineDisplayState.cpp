@@ -59,6 +59,8 @@ void EngineDisplayState::prepare(double newSampleRate) noexcept
         value.store(0.0f, relaxed);
 
     recordCount.store(0, relaxed);
+    loopPasses.clear();
+    engagePress.store(-1, relaxed);
     recordRate.store(rate / static_cast<double>(barDecimation), relaxed);
 
     for (auto& value : record)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoopPassLog.h"
 #include "TransportSnapshot.h"
 
 #include <juce_core/juce_core.h>
@@ -78,6 +79,24 @@ public:
     }
     double getRecordRate() const noexcept { return recordRate.load(std::memory_order_relaxed); }
 
+    //==============================================================================
+    // The engine's moments, in input samples since prepare: samples pushed so far (audio thread), the looping
+    // modes' passes, and the last press of Engage that the engine took (-1 before the first).
+    juce::int64 samplesSincePrepare() const noexcept
+    {
+        return recordCount.load(std::memory_order_relaxed) * barViewDecimation.load(std::memory_order_relaxed) +
+               barViewCounter.load(std::memory_order_relaxed);
+    }
+    // Any thread: the input sample just after the newest recorded value's step, where the record's "now" lies.
+    juce::int64 getRecordEndSample() const noexcept
+    {
+        return recordCount.load(std::memory_order_relaxed) * barViewDecimation.load(std::memory_order_relaxed);
+    }
+    LoopPassLog& getLoopPasses() noexcept { return loopPasses; }
+    const LoopPassLog& getLoopPasses() const noexcept { return loopPasses; }
+    void setEngagePress(juce::int64 sample) noexcept { engagePress.store(sample, std::memory_order_relaxed); }
+    juce::int64 getEngagePress() const noexcept { return engagePress.load(std::memory_order_relaxed); }
+
     int getScopeWriteIndex() const noexcept { return scopeWriteIndex.load(std::memory_order_relaxed); }
     int getScopeDecimation() const noexcept { return scopeDecimation.load(std::memory_order_relaxed); }
     int getBarViewDecimation() const noexcept { return barViewDecimation.load(std::memory_order_relaxed); }
@@ -106,6 +125,8 @@ private:
     std::array<std::atomic<float>, recordSize> record;
     std::atomic<juce::int64> recordCount{0};
     std::atomic<double> recordRate{44100.0 / 64.0};
+    LoopPassLog loopPasses;
+    std::atomic<juce::int64> engagePress{-1};
 
     JUCE_DECLARE_NON_COPYABLE(EngineDisplayState)
 };

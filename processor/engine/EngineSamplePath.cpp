@@ -45,6 +45,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     const auto mono = (x + y) * 0.5f;
     displayState.pushScopeSample(mono);
     displayState.pushBarViewSample(mono, block.snapshot, sampleIndex, historyWriteCount);
+    sampleUnplayed = true;
 
     if (block.slowContinuous)
     {
@@ -163,6 +164,8 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
             repeatSliceLength = sl;
             readPosition = 0.0;
             stepCounter = 0;
+            markPassStart(0);
+            passIsRepeatSlice = true;
         }
     }
 
@@ -314,12 +317,15 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         break;
     }
 
+    sampleUnplayed = false;
+    publishPendingPass(block, captureLength);
     return mixAndOutput(block, x, y, wet, gate);
 }
 
 Engine::Stereo Engine::runLoopPath(const BlockValues& block, float shape, float rate, int edgeFadeLength) noexcept
 {
     auto wet = readSliceStereo(block.mode, block.sliceLength, edgeFadeLength);
+    sampleUnplayed = false; // a restart from here on begins with the next sample
 
     switch (block.mode)
     {
@@ -384,6 +390,9 @@ Engine::Stereo Engine::runLoopPath(const BlockValues& block, float shape, float 
                 stepCounter = 0;
                 readPosition = 0.0;
             }
+
+            // Round the same loop again: a pass of its own.
+            markPassStart(0);
         }
         else if (pendingReady)
         {

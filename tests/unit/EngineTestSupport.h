@@ -135,7 +135,10 @@ struct EngineProbe
     }
     void updatePlayheadDisplay(int mode, int slice)
     {
-        engine.updatePlayheadDisplay(mode, slice);
+        Engine::BlockValues block;
+        block.mode = mode;
+        block.sliceLength = slice;
+        engine.updatePlayheadDisplay(block);
     }
 };
 
