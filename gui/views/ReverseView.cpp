@@ -2,6 +2,7 @@
 
 #include "EngineDisplayState.h"
 #include "InputRecord.h"
+#include "LoopPassReader.h"
 #include "PanelMaths.h"
 #include "TapeMaths.h"
 #include "ViewContext.h"
@@ -19,7 +20,6 @@ void ReverseView::advance(const ViewContext& context, double nowMs)
     in.windowSeconds = context.windowSeconds;
     in.barSpanSeconds = context.barSpanSeconds;
     in.hostPlaying = display.getHostIsPlaying();
-    in.playhead = display.getPlayheadPosition();
     in.triggered = context.parameters.triggerMode >= 0.5f;
     in.engaged = context.parameters.trigger >= 0.5f;
     step(in, display, nowMs);
@@ -69,33 +69,27 @@ void ReverseView::resetReverseHistory() noexcept
         slot.flash = 0.0f;
     }
 
-    reverseCountdown = 0.0;
     reverseCaptureFlash = 0.0f;
     reverseVisibility = 0.0f;
     reverseLatestValid = false;
     reverseRunning = false;
-    reverseAlignPending = false;
 }
 
-void ReverseView::alignCountdown(float playhead, double window) noexcept
-{
-    // Playhead 0 is what the engine publishes before its first loop: no period has begun yet, so nothing
-    // can be aligned; a real period start reads 1 and the last step of a period reads just above 0.
-    reverseAlignPending = !(playhead > 0.0f);
-    reverseCountdown =
-        reverseAlignPending ? 0.0 : (1.0 - juce::jlimit(0.0, 1.0, static_cast<double>(playhead))) * window;
-}
-
-void ReverseView::captureReverseSnapshot(float* wave, double endAgo, const Inputs& in,
+void ReverseView::captureReverseSnapshot(float* wave, const LoopPassLog::Pass& pass,
                                          const EngineDisplayState& display) noexcept
 {
-    const auto window = flooredReverseWindow(in.windowSeconds);
-    const auto end = std::isfinite(endAgo) ? std::max(endAgo, 0.0) : 0.0;
-    InputRecord(display).resample(end + window, end, wave, ReverseSnapshot::waveSize);
+    // From the window's first sample to its last.
+    InputRecord(display).resample(secondsAgo(display, pass.windowStart),
+                                  secondsAgo(display, pass.windowStart + pass.windowLength - 1), wave,
+                                  ReverseSnapshot::waveSize);
 }
 
 void ReverseView::step(const Inputs& in, const EngineDisplayState& display, double nowMs) noexcept
 {
+    // Taken on every step, in every mode: the view shows only the passes that began while it was running.
+    std::array<LoopPassLog::Pass, maxPassesPerStep> fresh;
+    const auto freshCount = passReader.takeNew(display, fresh.data(), static_cast<int>(fresh.size()));
+
     if (!(reverseLastTickMs > 0.0))
     {
         reverseLastTickMs = nowMs;
@@ -123,7 +117,6 @@ void ReverseView::step(const Inputs& in, const EngineDisplayState& display, doub
     {
         resetReverseHistory();
         reverseWindowSeconds = window;
-        alignCountdown(in.playhead, window);
     }
 
     reverseLastMode = 1;
@@ -143,7 +136,6 @@ void ReverseView::step(const Inputs& in, const EngineDisplayState& display, doub
 
         reverseLatestValid = false;
         reverseCaptureFlash = 0.0f;
-        alignCountdown(in.playhead, window);
     }
 
     const auto target = running ? 1.0f : 0.0f;
@@ -173,8 +165,6 @@ void ReverseView::step(const Inputs& in, const EngineDisplayState& display, doub
 
     if (!running)
     {
-        reverseCountdown = std::min(window, reverseCountdown);
-
         if (reverseVisibility <= 0.005f)
             for (auto& slot : reverseSnapshots)
             {
@@ -188,48 +178,28 @@ void ReverseView::step(const Inputs& in, const EngineDisplayState& display, doub
 
     reverseRunning = true;
 
-    if (reverseAlignPending)
-    {
-        if (!(in.playhead > 0.0f))
-            return;
-
-        // The engine's first period just ended (its first loop is ready): that window is the first block, and
-        // the countdown follows the engine's new period from here.
-        reverseAlignPending = false;
-        reverseCountdown = window + (1.0 - juce::jlimit(0.0, 1.0, static_cast<double>(in.playhead))) * window;
-    }
-    else
-    {
-        reverseCountdown += dt;
-    }
-
-    const auto completed = std::floor(reverseCountdown / window);
-
-    if (!(completed >= 0.0))
-        return;
-
-    const auto k = static_cast<int>(std::min(completed, 64.0));
-    reverseCountdown -= k * window;
-
+    // One block per pass the engine began: the window it plays backwards, as old as the pass.
     const auto spanC = std::max(barSpan, 0.01);
+    const auto rate = displaySampleRate(display);
 
-    for (int lag = k - 1; lag >= 0; --lag)
+    for (int i = 0; i < freshCount; ++i)
     {
+        const auto& pass = fresh[static_cast<size_t>(i)];
+
+        if (pass.windowLength <= 0)
+            continue;
+
         auto& slot = reverseSnapshots[static_cast<size_t>(chooseReverseSlot(reverseSnapshots.data(), numSlots))];
         slot.active = true;
-        slot.age = std::max(lag * window + reverseCountdown, 0.0);
-        slot.widthFraction = static_cast<float>(juce::jlimit(0.00025, 1.0, window / spanC));
+        slot.age = std::max(secondsAgo(display, pass.start), 0.0);
+        slot.widthFraction = static_cast<float>(juce::jlimit(0.00025, 1.0, pass.windowLength / rate / spanC));
         slot.fadeIn = 0.0f;
         slot.flash = 1.0f;
         slot.position = static_cast<float>(1.0 - static_cast<double>(slot.widthFraction) - slot.age / spanC);
         reverseCaptureFlash = 1.0f;
-        captureReverseSnapshot(slot.wave.data(), slot.age, in, display);
-
-        if (lag == 0)
-        {
-            reverseLatestWave = slot.wave;
-            reverseLatestValid = true;
-        }
+        captureReverseSnapshot(slot.wave.data(), pass, display);
+        reverseLatestWave = slot.wave;
+        reverseLatestValid = true;
     }
 }
 

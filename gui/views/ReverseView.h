@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoopPassReader.h"
 #include "PictureKey.h"
 #include "ReverseMaths.h"
 #include "TraceSpans.h"
@@ -13,11 +14,12 @@ struct ViewContext;
 
 // The Reverse mode's picture: the live input with the window now being recorded, and a timeline of the completed
 // windows, each mirrored in time, drifting left as the engine plays them backwards. The history is a fixed array
-// kept in step with the engine's capture periods through its playhead; a step allocates nothing.
+// with a block for each pass the engine publishes; a step allocates nothing.
 class ReverseView
 {
 public:
     static constexpr int numSlots = 512;
+    static constexpr int maxPassesPerStep = 64;
 
     // What one step reads from the panel and the processor.
     struct Inputs
@@ -26,7 +28,6 @@ public:
         double windowSeconds = 0.0; // the panel's window, before the 10 ms floor
         double barSpanSeconds = 0.0;
         bool hostPlaying = false;
-        float playhead = 0.0f; // counts down from 1 to 0 over an engine period; exactly 0 while no loop is ready
         bool triggered = false;
         bool engaged = false;
     };
@@ -51,8 +52,8 @@ public:
     void paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look& look, const EngineDisplayState& display);
 
     void resetReverseHistory() noexcept;
-    // The window that ended endAgo seconds before the newest input, as the 192 values of a block.
-    void captureReverseSnapshot(float* wave, double endAgo, const Inputs& in,
+    // The window a pass plays, as the 192 values of a block.
+    void captureReverseSnapshot(float* wave, const LoopPassLog::Pass& pass,
                                 const EngineDisplayState& display) noexcept;
     void drawSnapshotWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
                           float alpha, bool mirrored, float s);
@@ -64,7 +65,6 @@ public:
 
     std::array<ReverseSnapshot, numSlots> reverseSnapshots{};
     double reverseLastTickMs = 0.0;
-    double reverseCountdown = 0.0;
     double reverseWindowSeconds = 0.0;
     int reverseLastMode = -1;
     float reverseCaptureFlash = 0.0f;
@@ -72,12 +72,9 @@ public:
     std::array<float, ReverseSnapshot::waveSize> reverseLatestWave{};
     bool reverseLatestValid = false;
     bool reverseRunning = false;
-    // The engine had no loop yet when the countdown was to be aligned (it publishes playhead 0 then): the
-    // countdown waits for the first period, which ends when the playhead first moves.
-    bool reverseAlignPending = false;
 
 private:
-    void alignCountdown(float playhead, double window) noexcept;
+    LoopPassReader passReader;
 
     // A window's wave, drawn as column spans: a stroke of 192 points in a narrow block costs far more.
     TraceSpans waveCanvas;

@@ -2,6 +2,7 @@
 
 #include "EngineDisplayState.h"
 #include "InputRecord.h"
+#include "LoopPassReader.h"
 #include "PanelMaths.h"
 #include "ViewSections.h"
 
@@ -77,15 +78,15 @@ void SliceCore::resetHistory() noexcept
 
     latestValid = false;
     captureFlash = 0.0f;
-    countdown = 0.0;
 }
 
-void SliceCore::captureSlice(const SliceTickInputs& in, const EngineDisplayState& display, double endAgo,
+void SliceCore::captureSlice(const LoopPassLog::Pass& pass, const EngineDisplayState& display,
                              float* out) const noexcept
 {
-    const auto slice =
-        SliceMaths::loopedSlice(in.windowSeconds, in.sliceSeconds, endAgo, style.capturesFirstSliceOfWindow);
-    InputRecord(display).resample(slice.fromAgo, slice.toAgo, out, SliceMaths::wavePoints);
+    // From the slice's first sample to its last.
+    const auto first = pass.windowStart + pass.sliceStart;
+    InputRecord(display).resample(secondsAgo(display, first), secondsAgo(display, first + pass.sliceLength - 1), out,
+                                  SliceMaths::wavePoints);
 }
 
 void SliceCore::storeSnapshot(double age) noexcept
@@ -110,15 +111,6 @@ void SliceCore::storeSnapshot(double age) noexcept
     slot->age = std::max(age, 0.0);
 }
 
-void SliceCore::pushSnapshot(const SliceTickInputs& in, const EngineDisplayState& display) noexcept
-{
-    captureSlice(in, display, 0.0, latest.data());
-    latestValid = true;
-    storeSnapshot(0.0);
-    visibility = 1.0f;
-    captureFlash = 1.0f;
-}
-
 int SliceCore::activeSnapshotCount() const noexcept
 {
     return static_cast<int>(std::count_if(snapshots.begin(), snapshots.end(), [](auto& s) { return s.active; }));
@@ -126,6 +118,10 @@ int SliceCore::activeSnapshotCount() const noexcept
 
 void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDisplayState& display) noexcept
 {
+    // Taken on every tick, in every mode: a view only shows the passes that began while it was running.
+    std::array<LoopPassLog::Pass, SliceMaths::maxCapturesPerTick> fresh;
+    const auto freshCount = passReader.takeNew(display, fresh.data(), static_cast<int>(fresh.size()));
+
     if (lastTickMs <= 0.0)
     {
         lastTickMs = nowMs;
@@ -145,7 +141,6 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
         windowSeconds = 0.0;
         sliceSeconds = 0.0;
         running = false;
-        prevTrigger = false;
         visibility = 0.0f;
         return;
     }
@@ -168,7 +163,6 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
 
     const auto runs = in.playing && (!in.triggered || in.held);
     const auto start = runs && !running;
-    const auto press = in.playing && in.triggered && in.held && !prevTrigger;
     const auto fdt = static_cast<float>(dt);
 
     captureFlash = std::max(0.0f, captureFlash - fdt / 0.22f);
@@ -181,13 +175,6 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
     {
         resetHistory();
         visibility = 0.0f;
-
-        if (in.triggered)
-            pushSnapshot(in, display);
-    }
-    else if (press)
-    {
-        pushSnapshot(in, display);
     }
 
     if (!runs)
@@ -198,7 +185,6 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
             resetHistory();
 
         running = false;
-        prevTrigger = in.held;
         return;
     }
 
@@ -213,34 +199,33 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
             shot.active = false;
     }
 
-    countdown += dt;
-    const auto due = std::min(std::floor(countdown / window), static_cast<double>(SliceMaths::maxCapturesPerTick));
-    const auto captures = static_cast<int>(std::max(due, 0.0));
-    countdown -= captures * window;
-
-    for (int i = 0; i < captures; ++i)
+    // One block per pass the engine began, holding the slice that pass loops, as old as the pass. A pass that
+    // loops new audio lights the slice box; Engage held goes on looping the same slice without it.
+    for (int i = 0; i < freshCount; ++i)
     {
-        // Each window that ended since the last tick, oldest first, from where it lies in the input.
-        const auto age = (captures - 1 - i) * window + countdown;
+        const auto& pass = fresh[static_cast<size_t>(i)];
 
-        if (!in.triggered || !latestValid)
+        if (pass.sliceLength <= 0 || pass.windowLength <= 0)
+            continue;
+
+        const auto newAudio = !latestValid || pass.windowStart + pass.sliceStart !=
+                                                  latestPass.windowStart + latestPass.sliceStart;
+
+        if (newAudio)
         {
-            captureSlice(in, display, age, latest.data());
-            latestValid = true;
+            captureSlice(pass, display, latest.data());
+            captureFlash = 1.0f;
         }
 
-        storeSnapshot(age);
-
-        if (!in.triggered && i == captures - 1)
-            captureFlash = 1.0f;
-
+        latestValid = true;
+        latestPass = pass;
+        storeSnapshot(secondsAgo(display, pass.start));
         visibility = 1.0f;
     }
 
     const auto anyActive = std::any_of(snapshots.begin(), snapshots.end(), [](auto& s) { return s.active; });
     visibility = easeToward(visibility, anyActive ? 1.0f : 0.0f, juce::jlimit(0.0f, 1.0f, fdt / 0.08f));
     running = true;
-    prevTrigger = in.held;
 }
 
 //==============================================================================
@@ -270,6 +255,13 @@ void SliceCore::addPictureKey(PictureKey& key, const SliceTickInputs& in, const 
         .add(latestValid)
         .addValues(latest.data(), SliceMaths::wavePoints);
 
+    // The boxes over the looping pass move with the input.
+    if (showsLoopPass())
+        key.add(display.getRecordEndSample() - latestPass.windowStart)
+            .add(latestPass.windowLength)
+            .add(latestPass.sliceStart)
+            .add(latestPass.sliceLength);
+
     // A snapshot's wave is written only at its capture, which also resets its age and lights it.
     for (size_t i = 0; i < snapshots.size(); ++i)
     {
@@ -294,12 +286,25 @@ void SliceCore::paint(juce::Graphics& g, juce::Rectangle<float> area, const Slic
     paintOutputSection(g, sections.sectionB, in, s, dim);
 }
 
+SliceCore::Lengths SliceCore::shownLengths(const SlicePaintInputs& in) const noexcept
+{
+    // While a pass plays, the engine's own window and slice: its bars follow the host's time signature.
+    if (latestValid && in.display != nullptr)
+    {
+        const auto rate = displaySampleRate(*in.display);
+        return {latestPass.windowLength / rate, latestPass.sliceLength / rate};
+    }
+
+    return {std::max(in.windowSeconds, 0.01), in.sliceSeconds};
+}
+
 void SliceCore::paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a, const SlicePaintInputs& in, float s,
                                     float dim) const
 {
     const auto divisions = std::max(4, 4 * in.spanBars);
-    const auto fw = static_cast<float>(SliceMaths::spanFraction(std::max(in.windowSeconds, 0.01), in.spanSeconds));
-    const auto fs = static_cast<float>(SliceMaths::spanFraction(in.sliceSeconds, in.spanSeconds));
+    const auto lengths = shownLengths(in);
+    const auto fw = static_cast<float>(SliceMaths::spanFraction(lengths.window, in.spanSeconds));
+    const auto fs = static_cast<float>(SliceMaths::spanFraction(lengths.slice, in.spanSeconds));
     const auto f = juce::jlimit(0.0f, 1.0f, captureFlash);
 
     PanelMaths::drawGrid(g, a, divisions, 0.15f, s);
@@ -308,16 +313,32 @@ void SliceCore::paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a,
     if (in.display != nullptr)
         drawRecordWave(g, q, rgbAt(Palette::text, in.powered ? 0.48f : 0.17f), 1.25f, s, *in.display, in.spanSeconds);
 
+    // While a pass plays, the boxes stand over the window and the slice it loops, where they lie in the input;
+    // otherwise over the window that ends now.
     const auto windowWidth = std::max(q.getWidth() * fw, s);
-    const juce::Rectangle<float> windowBox(q.getRight() - windowWidth, q.getY(), windowWidth, q.getHeight());
+    const auto sliceWidth = std::max(q.getWidth() * fs, 2.0f * s);
+    juce::Rectangle<float> windowBox(q.getRight() - windowWidth, q.getY(), windowWidth, q.getHeight());
+    juce::Rectangle<float> sliceBox(style.sliceAtWindowStart ? windowBox.getX() : q.getRight() - sliceWidth, q.getY(),
+                                    sliceWidth, q.getHeight());
+
+    if (showsLoopPass() && in.display != nullptr)
+    {
+        const auto xOf = [&](juce::int64 sample) {
+            return q.getRight() -
+                   static_cast<float>(secondsAgo(*in.display, sample) / in.spanSeconds) * q.getWidth();
+        };
+        const auto sliceFirst = latestPass.windowStart + latestPass.sliceStart;
+        windowBox = windowBox.withX(xOf(latestPass.windowStart)).getIntersection(q);
+        sliceBox = sliceBox.withX(xOf(sliceFirst)).getIntersection(q);
+    }
+
     g.setColour(rgbAt(style.windowRgb, style.windowFillAlpha * dim));
     g.fillRoundedRectangle(windowBox, 4.0f * s);
     g.setColour(rgbAt(style.windowRgb, style.windowOutlineAlpha * dim));
     g.drawRoundedRectangle(windowBox, 4.0f * s, 0.7f * s);
 
-    const auto sliceWidth = std::max(q.getWidth() * fs, 2.0f * s);
-    const auto sliceX = style.sliceAtWindowStart ? windowBox.getX() : q.getRight() - sliceWidth;
-    const juce::Rectangle<float> sliceBox(sliceX, q.getY(), sliceWidth, q.getHeight());
+    if (sliceBox.isEmpty())
+        return;
 
     const auto endColour = [&](const SliceStyle::GradientEnd& end)
     { return brightRgbAt(end.rgb, end.brightenPerFlash * f, (end.alphaPerFlash * f + end.alphaBase) * dim); };
@@ -344,11 +365,12 @@ void SliceCore::paintOutputSection(juce::Graphics& g, juce::Rectangle<float> b, 
         return;
 
     const auto k = visibility * dim;
-    const auto fw = static_cast<float>(SliceMaths::spanFraction(std::max(in.windowSeconds, 0.01), in.spanSeconds));
-    const auto fs = static_cast<float>(SliceMaths::spanFraction(in.sliceSeconds, in.spanSeconds));
+    const auto lengths = shownLengths(in);
+    const auto fw = static_cast<float>(SliceMaths::spanFraction(lengths.window, in.spanSeconds));
+    const auto fs = static_cast<float>(SliceMaths::spanFraction(lengths.slice, in.spanSeconds));
     const auto bw = std::max(bp.getWidth() * fw, 0.1f);
     const auto sw = std::max(bp.getWidth() * fs, 0.1f);
-    const auto count = SliceMaths::slicesPerWindow(in.windowSeconds, in.sliceSeconds);
+    const auto count = SliceMaths::slicesPerWindow(lengths.window, lengths.slice);
 
     juce::Graphics::ScopedSaveState saved(g);
     g.reduceClipRegion(bp.toNearestInt());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoopPassReader.h"
 #include "PictureKey.h"
 #include "SliceCellStrip.h"
 #include "SliceMaths.h"
@@ -92,14 +93,11 @@ public:
     static SlicePaintInputs readPaintInputs(const ViewContext& context);
 
     //==============================================================================
-    // One timer tick at nowMs (the panel's clock).
+    // One timer tick at nowMs (the panel's clock): the passes the engine began since the last tick become blocks.
     void advance(const SliceTickInputs& in, double nowMs, const EngineDisplayState& display) noexcept;
     void resetHistory() noexcept;
-    // The slice this view loops, of the window that ended endAgo seconds before the newest input, over 384 points.
-    void captureSlice(const SliceTickInputs& in, const EngineDisplayState& display, double endAgo,
-                      float* out) const noexcept;
-    // An immediate capture (of the window that ends now) stored as a new snapshot, with the capture flash.
-    void pushSnapshot(const SliceTickInputs& in, const EngineDisplayState& display) noexcept;
+    // The slice a pass loops, from the input record, over 384 points.
+    void captureSlice(const LoopPassLog::Pass& pass, const EngineDisplayState& display, float* out) const noexcept;
     // Stores the latest capture in the first free slot, else over the oldest snapshot.
     void storeSnapshot(double age) noexcept;
 
@@ -119,13 +117,22 @@ public:
     float getCaptureFlash() const noexcept { return captureFlash; }
     float getVisibility() const noexcept { return visibility; }
     bool isRunning() const noexcept { return running; }
-    double getCountdown() const noexcept { return countdown; }
+    // The pass of the latest capture (valid with it): what the engine loops now.
+    const LoopPassLog::Pass& latestLoopPass() const noexcept { return latestPass; }
 
     // Draws a 384-point wave across an area as column spans (nothing in an area narrower or lower than 2 s).
     void drawSliceWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
                        float alpha, float s, float thicknessFactor) const;
 
 private:
+    struct Lengths
+    {
+        double window = 0.01, slice = 0.0005;
+    };
+
+    // The window and slice the picture draws, in seconds.
+    Lengths shownLengths(const SlicePaintInputs& in) const noexcept;
+    bool showsLoopPass() const noexcept { return latestValid && running; }
     void paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a, const SlicePaintInputs& in, float s,
                              float dim) const;
     void paintOutputSection(juce::Graphics& g, juce::Rectangle<float> b, const SlicePaintInputs& in, float s,
@@ -137,15 +144,15 @@ private:
     std::array<SliceSnapshot, SliceMaths::historySize> snapshots{};
     std::array<float, SliceMaths::wavePoints> latest{};
     bool latestValid = false;
+    LoopPassLog::Pass latestPass;
+    LoopPassReader passReader;
     double lastTickMs = 0.0;
-    double countdown = 0.0;
     double windowSeconds = 0.0;
     double sliceSeconds = 0.0;
     int lastMode = -1;
     float captureFlash = 0.0f;
     float visibility = 0.0f;
     bool running = false;
-    bool prevTrigger = false;
     bool drawsEveryCell = false;
     mutable SliceCellStrip cellStrip; // scratch pieces for runs of thin cells, reused from paint to paint
     mutable TraceSpans waveCanvas;    // a wave's spans, reused from wave to wave

@@ -16,7 +16,6 @@ void TapeView::advance(const ViewContext& context, double nowMs)
     in.playhead = display.getPlayheadPosition();
     in.triggered = context.parameters.triggerMode >= 0.5f;
     in.engaged = context.parameters.trigger >= 0.5f;
-    in.windowSeconds = context.windowSeconds;
     step(in, nowMs);
 }
 
@@ -47,33 +46,13 @@ void TapeView::step(const Inputs& in, double nowMs) noexcept
 
     if (in.mode == 2 && in.triggered)
     {
+        // The engine's own run since its press of Engage: it publishes the tape's share of its window.
         const auto held = in.engaged;
 
         if (playing && held)
-        {
-            if (!tapePrevTrigger)
-            {
-                tapeElapsedSeconds = 0.0;
-                tapeRunning = true;
-                tapeProgress = 0.0f;
-            }
+            tapeProgress = juce::jlimit(0.0f, 1.0f, in.playhead);
 
-            if (tapeRunning)
-            {
-                const auto window = std::max(std::isfinite(in.windowSeconds) ? in.windowSeconds : 0.0, 0.01);
-                tapeElapsedSeconds += dt;
-                tapeProgress = static_cast<float>(juce::jlimit(0.0, 1.0, tapeElapsedSeconds / window));
-
-                if (tapeProgress >= 0.9999f)
-                    tapeRunning = false;
-            }
-        }
-        else
-        {
-            tapeRunning = false;
-        }
-
-        tapePrevTrigger = held;
+        tapeRunning = playing && held && tapeProgress < 0.9999f;
         markerTarget = playing && held ? 1.0f : 0.0f;
     }
     else
@@ -81,7 +60,6 @@ void TapeView::step(const Inputs& in, double nowMs) noexcept
         if (playing)
             tapeProgress = juce::jlimit(0.0f, 1.0f, in.playhead);
 
-        tapePrevTrigger = false;
         markerTarget = playing ? 1.0f : 0.0f;
     }
 

@@ -6,9 +6,10 @@
 
 struct ViewContext;
 
-// The Stop mode's picture: the tape speed curve of one window, with a marker that follows the engine's read head
-// (continuous play) or runs once along the curve per Engage press (triggered play). Its advance step also keeps
-// the smoothed playing level that the Slow view fades with.
+// The Stop mode's picture: the tape speed curve of one window, with a marker that follows the engine: its read
+// head through the loop (continuous play), or its tape's run along the curve since the press of Engage (triggered
+// play; the engine publishes both as its playhead). Its advance step also keeps the smoothed playing level that
+// the Slow view fades with.
 class TapeView
 {
 public:
@@ -19,7 +20,6 @@ public:
         float playhead = 0.0f;
         bool triggered = false;
         bool engaged = false;
-        double windowSeconds = 0.0;
     };
 
     struct Look
@@ -43,9 +43,7 @@ public:
     float playEnvelope = 0.0f;
     float tapeMarkerVisibility = 0.0f;
     float tapeProgress = 0.0f;
-    double tapeElapsedSeconds = 0.0;
-    bool tapeRunning = false;
-    bool tapePrevTrigger = false;
+    bool tapeRunning = false; // a triggered run along the curve is under way
 
 private:
     juce::Path linePath, shadowPath, areaPath;

@@ -49,9 +49,10 @@ TEST(RepeatView, CapturesTheOldestSliceOfTheNewestWindow)
 
     const auto& core = HalvorineGUITestAccess::repeatView(d.panel()).core();
     ASSERT_TRUE(core.isLatestValid());
-    // 180 values a second, 383 the newest. Window: the last 180 values; slice: its first 45 (0.25 s).
-    EXPECT_FLOAT_EQ(core.latestWave()[0], (383.0f - 180.0f) / 384.0f);
-    EXPECT_NEAR(core.latestWave()[383], (383.0f - 180.0f + 45.0f) / 384.0f, 1.0e-6f);
+    // 192 values a second. The input repeats every 384 samples from sample 0; the engine's window edges lie every
+    // 192 samples, the newest at 960: its window is samples 768 ... 959 and its slice their first 48.
+    EXPECT_FLOAT_EQ(core.latestWave()[0], 0.0f);
+    EXPECT_NEAR(core.latestWave()[383], 47.0f / 384.0f, 1.0e-6f);
 }
 
 TEST(RepeatView, StutterAndRepeatHistoriesAreIndependentAndEmptiedWhenTheirModeIsLeft)

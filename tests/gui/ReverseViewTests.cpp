@@ -1,7 +1,9 @@
-// The Reverse view on the real panel: a synthetic clock and a display state filled by a small driver.
+// The Reverse view on the real panel: a synthetic clock, and the input and the engine's passes fed by a small
+// engine stand-in.
 #include "ViewDisplayDriver.h"
 #include "gui/GuiTestSupport.h"
 #include "helpers/AllocationGuard.h"
+#include "helpers/FakeLoopEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -11,44 +13,73 @@ namespace
 {
 using GuiTest::PanelFixture;
 
+constexpr double rate = 960.0; // display samples a second: 48 per 50 ms tick
+
 struct ReverseRig
 {
     GuiTest::ScopedTestClock clock;
     PanelFixture fixture;
+    FakeLoopEngine engine;
 
-    explicit ReverseRig(int width = 900, int height = 660) : fixture(width, height)
+    explicit ReverseRig(int width = 900, int height = 660)
+        : fixture(width, height), engine(fixture.processor().displayState, rate)
     {
         fixture.setParameter(ParameterIDs::mode, 1.0f);
         ViewDriver::setTransport(display(), true, 120.0);
+        engine.setLoop(480, 480, FakeLoopEngine::Slice::whole);
     }
 
     EngineDisplayState& display() { return fixture.processor().displayState; }
     ReverseView& view() { return HalvorineGUITestAccess::reverseView(fixture.panel()); }
 
-    // One free window in milliseconds.
+    // One free window in milliseconds; the engine's window with it.
     void freeWindow(float ms)
     {
         fixture.setParameter(ParameterIDs::sync, 0.0f);
         fixture.setParameter(ParameterIDs::freeTimeMs, ms);
+        engineWindow(ms);
     }
 
-    // A synced window: index into the division list.
-    void syncedWindow(int division)
+    // A synced window: index into the division list, at 120 BPM.
+    void syncedWindow(int division, float ms)
     {
         fixture.setParameter(ParameterIDs::sync, 1.0f);
         fixture.setParameter(ParameterIDs::timeDivision, static_cast<float>(division));
+        engineWindow(ms);
     }
 
-    // Ticks until a block appears (at most maxTicks); answers the ticks taken, or -1.
+    void engineWindow(float ms)
+    {
+        const auto samples = std::max(2, static_cast<int>(std::lround(ms * rate / 1000.0)));
+        engine.setLoop(samples, samples, FakeLoopEngine::Slice::whole);
+    }
+
+    // 50 ms of audio, then a panel tick.
+    void tick(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            engine.advance(48);
+            fixture.tick();
+        }
+    }
+
+    // Ticks until the view holds count blocks (at most maxTicks); answers the ticks taken, or -1.
     int ticksUntilBlocks(int count, int maxTicks)
     {
         for (int t = 1; t <= maxTicks; ++t)
         {
-            fixture.tick();
+            tick();
             if (view().activeCount() >= count)
                 return t;
         }
         return -1;
+    }
+
+    // Seconds since the engine's newest pass began (its window edge), as the newest block's age must be.
+    double sinceEdge(int windowSamples) const
+    {
+        return std::max(0.0, static_cast<double>(engine.now() % windowSamples - 1) / rate);
     }
 };
 
@@ -65,57 +96,35 @@ const ReverseSnapshot* newestBlock(const ReverseView& view)
 TEST(ReverseView, FirstStepOnlyRecordsTheTimeAndTheMode)
 {
     ReverseRig rig;
-    rig.syncedWindow(12);
-    rig.display().setPlayheadPosition(0.001f);
-    rig.fixture.tick();
+    rig.syncedWindow(12, 2000.0f);
+    rig.tick();
 
     EXPECT_EQ(rig.view().reverseLastMode, 1);
-    EXPECT_EQ(rig.view().reverseWindowSeconds, 0.0) << "nothing aligned on the first step";
+    EXPECT_EQ(rig.view().reverseWindowSeconds, 0.0) << "nothing set up on the first step";
     EXPECT_EQ(rig.view().activeCount(), 0);
     EXPECT_GT(rig.view().reverseLastTickMs, 0.0);
 }
 
-TEST(ReverseView, EnteringWhilePlayingCapturesTheFirstBlockWhenTheEnginesPeriodEnds)
+TEST(ReverseView, EnteringWhilePlayingShowsEachPassOfTheEngineAsABlockAsOldAsThePass)
 {
-    // 120 BPM, one bar: a 2 s window. The engine is three quarters through its period (the playhead counts down).
+    // 120 BPM, one bar: a 2 s window, 1920 samples. The mode is entered three quarters into the engine's period.
     ReverseRig rig;
-    rig.syncedWindow(12);
+    rig.syncedWindow(12, 2000.0f);
     rig.fixture.setParameter(ParameterIDs::mode, 0.0f);
-    rig.fixture.tick();
-    rig.display().setPlayheadPosition(0.26f);
+    rig.engine.publishes = false;
+    rig.tick(30);
+    rig.engine.publishes = true;
     rig.fixture.setParameter(ParameterIDs::mode, 1.0f);
-    rig.fixture.tick();
-    EXPECT_NEAR(rig.view().reverseCountdown, 1.48 + 0.05, 1e-6) << "the time already spent, plus this tick";
+    rig.tick();
+    EXPECT_EQ(rig.view().activeCount(), 0);
 
-    // 0.52 s of the period remain when the playhead is read, 0.47 s after the entry step.
-    EXPECT_EQ(rig.ticksUntilBlocks(1, 100), 10);
+    // The engine's next window edge is at sample 1920: 0.5 s later.
+    EXPECT_EQ(rig.ticksUntilBlocks(1, 100), 9);
+    EXPECT_NEAR(newestBlock(rig.view())->age, rig.sinceEdge(1920), 1e-9);
     EXPECT_EQ(rig.ticksUntilBlocks(2, 100), 40) << "the next block one window later";
+    EXPECT_NEAR(newestBlock(rig.view())->age, rig.sinceEdge(1920), 1e-9);
+    EXPECT_FLOAT_EQ(newestBlock(rig.view())->widthFraction, 1.0f) << "a whole bar of a one-bar span";
     EXPECT_TRUE(rig.view().reverseLatestValid);
-}
-
-TEST(ReverseView, WithNoLoopReadyTheFirstBlockWaitsForTheEnginesFirstPeriodToEnd)
-{
-    // Entering Reverse, the engine has no loop yet and publishes playhead 0. That is no period ending: the
-    // view waits instead of capturing at once.
-    ReverseRig rig;
-    rig.syncedWindow(12);
-    rig.display().setPlayheadPosition(0.0f);
-    rig.fixture.tick(2);
-
-    for (int t = 0; t < 60; ++t) // 3 s, longer than the 2 s window
-    {
-        rig.fixture.tick();
-        ASSERT_EQ(rig.view().activeCount(), 0) << "tick " << t;
-    }
-
-    // The engine's first capture completes: its loop plays and the playhead starts down from 1.
-    rig.display().setPlayheadPosition(0.99f);
-    rig.fixture.tick();
-    ASSERT_EQ(rig.view().activeCount(), 1);
-    EXPECT_NEAR(newestBlock(rig.view())->age, 0.01 * 2.0, 1e-6) << "aged by the time since the period ended";
-
-    // From there the blocks follow the engine's periods.
-    EXPECT_EQ(rig.ticksUntilBlocks(2, 100), 40);
 }
 
 TEST(ReverseView, BlocksAgeDriftLeftAndAreFreedPastTheLeftEnd)
@@ -123,8 +132,7 @@ TEST(ReverseView, BlocksAgeDriftLeftAndAreFreedPastTheLeftEnd)
     // A 0.5 s window in a one-bar (2 s) span: blocks a quarter of the timeline wide that cross it in 2 s.
     ReverseRig rig;
     rig.freeWindow(500.0f);
-    rig.display().setPlayheadPosition(1.0f);
-    rig.fixture.tick(2);
+    rig.tick(2);
     ASSERT_GT(rig.ticksUntilBlocks(1, 20), 0);
 
     const auto* block = newestBlock(rig.view());
@@ -132,13 +140,13 @@ TEST(ReverseView, BlocksAgeDriftLeftAndAreFreedPastTheLeftEnd)
     EXPECT_FLOAT_EQ(block->flash, 1.0f);
     EXPECT_FLOAT_EQ(block->fadeIn, 0.0f);
 
-    rig.fixture.tick(4); // 0.2 s
+    rig.tick(4); // 0.2 s
     EXPECT_NEAR(block->position, 1.0 - 0.25 - block->age / 2.0, 1e-6);
     EXPECT_FLOAT_EQ(block->fadeIn, 1.0f) << "dropped in within 0.16 s";
     EXPECT_NEAR(block->flash, std::max(0.0, 1.0 - 0.2 / 0.28), 1e-5);
 
     // Four windows on screen at most, plus the one leaving: older blocks are freed once 2 % past the left end.
-    rig.fixture.tick(200);
+    rig.tick(200);
     EXPECT_LE(rig.view().activeCount(), 5);
     for (const auto& slot : rig.view().reverseSnapshots)
     {
@@ -155,21 +163,18 @@ TEST(ReverseView, WhenAllSlotsAreBusyTheLeftmostBlockGivesWay)
     ReverseRig rig;
     rig.freeWindow(10.0f);
     rig.display().setHostBpm(1.0);
-    rig.display().setPlayheadPosition(1.0f);
-    rig.fixture.tick(2);
+    rig.tick(2);
 
-    for (int t = 0; t < 60; ++t) // 3 s: some 300 windows
-        rig.fixture.tick();
-    EXPECT_NEAR(rig.view().activeCount(), 305, 2);
+    rig.tick(60); // 3 s: some 290 passes of 10 samples (10.4 ms)
+    EXPECT_NEAR(rig.view().activeCount(), 290, 5);
 
-    for (int t = 0; t < 60; ++t) // 3 s more: 600 windows in 512 slots
-        rig.fixture.tick();
+    rig.tick(60); // 3 s more: 600 passes in 512 slots
     EXPECT_EQ(rig.view().activeCount(), ReverseView::numSlots);
 
     double oldest = 0.0;
     for (const auto& slot : rig.view().reverseSnapshots)
         oldest = std::max(oldest, slot.age);
-    EXPECT_LT(oldest, 5.2) << "the 88 oldest blocks gave way";
+    EXPECT_LT(oldest, 5.4) << "the 88 oldest blocks gave way";
     EXPECT_GT(oldest, 5.0);
 }
 
@@ -177,108 +182,113 @@ TEST(ReverseView, AStallAdvancesByAtMostAFifthOfASecond)
 {
     ReverseRig rig;
     rig.freeWindow(1000.0f);
-    rig.display().setPlayheadPosition(1.0f);
-    rig.fixture.tick(2);
+    rig.tick(2);
     ASSERT_GT(rig.ticksUntilBlocks(1, 40), 0);
     const auto* block = newestBlock(rig.view());
     const auto age = block->age;
 
     rig.clock.advance(1000.0 - 50.0); // the tick adds the last 50 ms
-    rig.fixture.tick();
+    rig.tick();
     EXPECT_NEAR(block->age, age + 0.2, 1e-9);
 }
 
-TEST(ReverseView, TriggeredPlayRunsOnlyWhileEngagedAndEmptiesAfterTheFade)
+TEST(ReverseView, TriggeredPlayShowsThePassesWhileEngagedAndEmptiesAfterTheFade)
 {
     ReverseRig rig;
     rig.freeWindow(250.0f);
     rig.fixture.setParameter(ParameterIDs::triggerMode, 1.0f);
-    rig.display().setPlayheadPosition(1.0f);
-    rig.fixture.tick(40);
+    rig.engine.setTriggered(true);
+    rig.tick(40);
     EXPECT_EQ(rig.view().activeCount(), 0) << "Engage off: nothing is captured";
     EXPECT_FALSE(rig.view().reverseRunning);
 
+    // Held: a block at the press, then one a window, each the window the press took.
     rig.fixture.setParameter(ParameterIDs::trigger, 1.0f);
-    rig.fixture.tick(20);
-    EXPECT_GE(rig.view().activeCount(), 3);
+    rig.engine.setHeld(true);
+    rig.tick();
+    ASSERT_EQ(rig.view().activeCount(), 1);
+    const auto pressed = newestBlock(rig.view())->wave;
+    rig.tick(19);
+    EXPECT_EQ(rig.view().activeCount(), 5);
+    EXPECT_EQ(newestBlock(rig.view())->wave, pressed);
     EXPECT_NEAR(rig.view().reverseVisibility, 1.0f, 1e-3f);
 
     // Released: blocks hold their places while the timeline fades, then it empties.
     rig.fixture.setParameter(ParameterIDs::trigger, 0.0f);
-    rig.fixture.tick();
+    rig.engine.setHeld(false);
+    rig.tick();
     const auto* block = newestBlock(rig.view());
     const auto age = block->age;
     int ticks = 1;
     while (rig.view().activeCount() > 0 && ticks < 100)
     {
         EXPECT_EQ(block->age, age) << "ages stand still while stopped";
-        rig.fixture.tick();
+        rig.tick();
         ++ticks;
     }
     EXPECT_EQ(ticks, 34) << "visibility falls to 0.005 or less after 34 ticks";
 }
 
-TEST(ReverseView, HostRestartEmptiesTheHistoryAndRealignsWithTheEngine)
+TEST(ReverseView, HostRestartEmptiesTheHistoryAndTakesTheNextPass)
 {
     ReverseRig rig;
     rig.freeWindow(400.0f);
-    rig.display().setPlayheadPosition(1.0f);
-    rig.fixture.tick(30);
+    rig.tick(30);
     ASSERT_GT(rig.view().activeCount(), 2);
 
     ViewDriver::setTransport(rig.display(), false);
-    rig.fixture.tick(200); // 10 s stopped
+    rig.tick(200); // 10 s stopped
     EXPECT_EQ(rig.view().activeCount(), 0);
 
-    rig.display().setPlayheadPosition(0.6f);
     ViewDriver::setTransport(rig.display(), true);
-    rig.fixture.tick();
-    EXPECT_NEAR(rig.view().reverseCountdown, 0.16 + 0.05, 1e-6) << "the time spent in the engine's period";
-    EXPECT_EQ(rig.ticksUntilBlocks(1, 20), 4);
+    rig.tick();
+    EXPECT_EQ(rig.view().activeCount(), 0) << "nothing from before the start";
+    const auto ticks = rig.ticksUntilBlocks(1, 20);
+    EXPECT_GT(ticks, 0);
+    EXPECT_LE(ticks, 8);
+    EXPECT_NEAR(newestBlock(rig.view())->age, rig.sinceEdge(384), 1e-9);
 }
 
 TEST(ReverseView, LeavingTheModeOrChangingTheWindowEmptiesTheHistory)
 {
     ReverseRig rig;
     rig.freeWindow(300.0f);
-    rig.display().setPlayheadPosition(1.0f);
-    rig.fixture.tick(30);
+    rig.tick(30);
     ASSERT_GT(rig.view().activeCount(), 0);
 
     rig.freeWindow(600.0f);
-    rig.fixture.tick();
+    rig.tick();
     EXPECT_EQ(rig.view().activeCount(), 0);
     EXPECT_NEAR(rig.view().reverseWindowSeconds, 0.6, 1e-9);
 
-    rig.fixture.tick(30);
+    rig.tick(30);
     ASSERT_GT(rig.view().activeCount(), 0);
     rig.fixture.setParameter(ParameterIDs::mode, 2.0f);
-    rig.fixture.tick();
+    rig.tick();
     EXPECT_EQ(rig.view().activeCount(), 0);
     EXPECT_EQ(rig.view().reverseWindowSeconds, 0.0);
 }
 
-TEST(ReverseView, ABlockHoldsItsOwnWindowsInputAtEveryLength)
+TEST(ReverseView, ABlockHoldsItsPassesWindowAtEveryLength)
 {
     // The input falls steadily, by 1.6 over one window: a block's ends and middle tell which input it holds.
     // Whatever the window's length (a quarter note, or four bars filling the whole span at 120 BPM), its block
-    // holds the window that ended when it was captured, its age ago.
+    // holds the window its pass plays: the one that ended at the pass's start.
     for (const auto windowMs : {500.0f, 8000.0f})
     {
         SCOPED_TRACE(windowMs);
         ReverseRig rig;
         rig.freeWindow(windowMs);
-        rig.display().setPlayheadPosition(1.0f);
-        const auto window = static_cast<double>(windowMs) * 0.001;
-        const auto input = [window](double ago) { return static_cast<float>(0.8 - 1.6 * ago / window); };
-        ViewDriver::feedInput(rig.display(), window + 0.5, input);
-        rig.fixture.tick(2);
-        ASSERT_GT(rig.ticksUntilBlocks(1, static_cast<int>(window * 20.0) + 20), 0);
+        const auto window = static_cast<double>(windowMs) * 0.001 * rate;
+        const auto input = [window](double sample) { return static_cast<float>(0.8 - 1.6 * sample / window); };
+        rig.engine.input = [input](juce::int64 i) { return input(static_cast<double>(i)); };
+        rig.tick(2);
+        ASSERT_GT(rig.ticksUntilBlocks(1, static_cast<int>(windowMs / 50.0f) + 20), 0);
 
         const auto* block = newestBlock(rig.view());
-        EXPECT_NEAR(block->wave.front(), input(block->age + window), 0.01f);
-        EXPECT_NEAR(block->wave[96], input(block->age + window * 95.5 / 191.0), 0.02f);
-        EXPECT_NEAR(block->wave.back(), input(block->age), 0.01f);
+        EXPECT_NEAR(block->wave.front(), input(0.0), 0.01f);
+        EXPECT_NEAR(block->wave[96], input(window * 96.0 / 191.0), 0.02f);
+        EXPECT_NEAR(block->wave.back(), input(window - 1.0), 0.01f);
     }
 }
 
@@ -286,13 +296,13 @@ TEST(ReverseView, StepsAllocateNothing)
 {
     ReverseRig rig;
     rig.freeWindow(10.0f);
-    rig.display().setPlayheadPosition(1.0f);
-    rig.fixture.tick(3);
+    rig.tick(3);
     auto& panel = rig.fixture.panel();
 
     ScopedAllocationCount count;
-    for (int t = 0; t < 40; ++t) // many captures per step
+    for (int t = 0; t < 40; ++t) // many passes per step
     {
+        rig.engine.advance(48);
         rig.clock.advance(50.0);
         HalvorineGUITestAccess::advanceViews(panel);
     }
@@ -420,15 +430,13 @@ float meanInkRow(const juce::Image& image, int x0, int x1, int y0, int y1, int s
 
 TEST(ReverseView, TimelineBlocksShowTheirWindowMirroredUnderTheReadHead)
 {
-    // The last 0.5 s of input rise from -0.9 to 0.9: played backwards, the block starts high and ends low.
+    // Each 0.5 s window of input rises from -0.9 to 0.9: played backwards, the block starts high and ends low.
     ReverseRig rig;
     rig.freeWindow(500.0f);
-    rig.display().setPlayheadPosition(1.0f);
-    ViewDriver::feedInput(rig.display(), 1.0,
-                          [](double ago) { return ago > 0.5 ? 0.0f : static_cast<float>(0.9 - 3.6 * ago); });
-    rig.fixture.tick(2);
+    rig.engine.input = [](juce::int64 i) { return static_cast<float>(-0.9 + 1.8 * static_cast<double>(i % 480) / 479.0); };
+    rig.tick(2);
     ASSERT_GT(rig.ticksUntilBlocks(1, 20), 0);
-    rig.fixture.tick(5); // dropped in, flash mostly gone
+    rig.tick(5); // dropped in, flash mostly gone
 
     const juce::Rectangle<float> area(20.0f, 20.0f, 560.0f, 330.0f);
     const auto image = paintReverse(rig, area, {0, 0, 600, 370});
@@ -461,9 +469,8 @@ TEST(ReverseView, NothingIsDrawnOutsideTheViewAtAnyScale)
     {
         ReverseRig rig(width, height);
         rig.freeWindow(120.0f);
-        rig.display().setPlayheadPosition(1.0f);
-        ViewDriver::fillScope(rig.display(), [](int i) { return std::sin(static_cast<float>(i) * 0.3f); });
-        rig.fixture.tick(45); // blocks everywhere, one of them just dropping in
+        rig.engine.input = [](juce::int64 i) { return std::sin(static_cast<float>(i) * 0.3f); };
+        rig.tick(45); // blocks everywhere, one of them just dropping in
         ASSERT_GT(rig.view().activeCount(), 5);
         const auto s = rig.fixture.panel().scaled(1.0f);
 

@@ -1,9 +1,11 @@
 #pragma once
 
 // Drives the Stutter, Repeat and Warp views on the real panel: parameters as a host sets them, a display state
-// filled by hand (scope, tempo, transport, Warp readings), ticks on a synthetic clock, and the view of a mode
+// filled by hand (the input and the engine's passes through a FakeLoopEngine at 192 samples a second, tempo,
+// transport, Warp readings), ticks of 62.5 ms on a synthetic clock (twelve samples each), and the view of a mode
 // rendered on its own into an image. No gtest in here.
 #include "gui/GuiTestSupport.h"
+#include "helpers/FakeLoopEngine.h"
 #include "views/SliceCore.h"
 #include "views/ViewSections.h"
 
@@ -17,10 +19,11 @@ constexpr juce::uint32 screenColour = 0xff080d11;
 class Driver
 {
 public:
-    explicit Driver(int mode, int width = 900, int height = 660) : fixture(width, height)
+    explicit Driver(int mode, int width = 900, int height = 660)
+        : fixture(width, height), engine(fixture.processor().displayState, sampleRate)
     {
-        display().prepare(180.0); // one scope value and one recorded value per pushed sample
         display().setHostBpm(120.0);
+        loopsFirstSlice = mode == 4;
         fixture.setParameter(ParameterIDs::mode, static_cast<float>(mode));
         fixture.setParameter(ParameterIDs::sync, 0.0f);
         fixture.setParameter(ParameterIDs::loopSync, 0.0f);
@@ -32,22 +35,25 @@ public:
     HalvorineGUI& panel() { return fixture.panel(); }
     EngineDisplayState& display() { return fixture.processor().displayState; }
 
+    static constexpr double sampleRate = 192.0;
+
     void setWindowAndSliceMs(float windowMs, float sliceMs)
     {
         fixture.setParameter(ParameterIDs::freeTimeMs, windowMs);
         fixture.setParameter(ParameterIDs::loopFreeTimeMs, sliceMs);
+        const auto window = std::max(2, static_cast<int>(std::lround(windowMs * sampleRate / 1000.0)));
+        const auto slice = std::clamp(static_cast<int>(std::lround(sliceMs * sampleRate / 1000.0)), 1, window);
+        engine.setLoop(window, slice, loopsFirstSlice ? FakeLoopEngine::Slice::first : FakeLoopEngine::Slice::last);
     }
 
-    // 384 input samples, as the engine feeds them: the scope and the input record.
+    // The input from now on repeats valueAt(0 ... 383) every 384 samples; the scope and the record are filled with
+    // one round of it at once, without passes.
     void fillScope(const std::function<float(int)>& valueAt)
     {
-        const TransportSnapshot stopped;
-
-        for (int i = 0; i < EngineDisplayState::scopeSize; ++i)
-        {
-            display().pushScopeSample(valueAt(i));
-            display().pushBarViewSample(valueAt(i), stopped, 0, 0);
-        }
+        engine.input = [valueAt](juce::int64 i) { return valueAt(static_cast<int>(i % EngineDisplayState::scopeSize)); };
+        engine.publishes = false;
+        engine.advance(EngineDisplayState::scopeSize);
+        engine.publishes = true;
     }
 
     void sineScope(float cycles = 24.0f, float amplitude = 0.8f)
@@ -61,11 +67,24 @@ public:
 
     void setPlaying(bool playing) { display().setHostIsPlaying(playing); }
 
+    void setTriggered(bool triggered)
+    {
+        fixture.setParameter(ParameterIDs::triggerMode, triggered ? 1.0f : 0.0f);
+        engine.setTriggered(triggered);
+    }
+
+    void setEngage(bool held)
+    {
+        fixture.setParameter(ParameterIDs::trigger, held ? 1.0f : 0.0f);
+        engine.setHeld(held);
+    }
+
     // Ticks of 62.5 ms: a power-of-two step in seconds, so window sums stay exact.
     void tick(int count = 1)
     {
         for (int i = 0; i < count; ++i)
         {
+            engine.advance(12);
             clock.advance(62.5);
             HalvorineGUITestAccess::tick(panel());
         }
@@ -98,8 +117,11 @@ public:
 
     GuiTest::ScopedTestClock clock;
     GuiTest::PanelFixture fixture;
+    FakeLoopEngine engine;
 
 private:
+    bool loopsFirstSlice = false;
+
     static int viewModeOf(HalvorineGUI& panel) { return panel.getModeIndex(); }
 };
 

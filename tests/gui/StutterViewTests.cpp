@@ -1,5 +1,5 @@
-// The Stutter view on the real panel: a synthetic clock, a display state filled by hand, region probes of what
-// it draws.
+// The Stutter view on the real panel: a synthetic clock, the input and the engine's passes fed by hand, region
+// probes of what it draws.
 #include "SliceViewDriver.h"
 #include "helpers/AllocationGuard.h"
 
@@ -45,7 +45,7 @@ TEST(StutterView, ContinuousPlayAddsOneBlockPerWindowAtTheRightEdgeThatSlidesLef
     const auto geometry = geometryOf(d);
 
     d.tick();     // the run starts: empty history
-    d.run(0.375); // one tick short of a window
+    d.run(0.375); // one tick short of the engine's next window edge
     EXPECT_EQ(accentPixels(d.renderView(d.viewArea()), geometry.bp), 0);
 
     d.run(0.0625);
@@ -119,33 +119,32 @@ TEST(StutterView, StoppingTheHostFadesTheBlocksAndClearsTheOutput)
 TEST(StutterView, TriggeredPlayShowsABlockAtThePressWithTheCaptureFlashAndFadesOnRelease)
 {
     Driver d(stutterMode);
-    d.fixture.setParameter(ParameterIDs::triggerMode, 1.0f);
+    d.setTriggered(true);
     d.setPlaying(true);
     d.sineScope();
     const auto geometry = geometryOf(d);
     const auto s = d.panel().scaled(1.0f);
-    const auto q = captureArea(d.viewArea(), s);
-    const auto sliceBox = q.withLeft(q.getRight() - q.getWidth() * 0.0625f).toNearestInt(); // 125 ms of 2 s
+    const auto q = captureArea(d.viewArea(), s).toNearestInt(); // the slice box stands where its slice lies
 
     d.run(1.0);
     EXPECT_EQ(accentPixels(d.renderView(d.viewArea()), geometry.bp), 0); // Engage not held: nothing runs
 
-    d.fixture.setParameter(ParameterIDs::trigger, 1.0f);
+    d.setEngage(true);
     d.tick();
     auto image = d.renderView(d.viewArea());
     EXPECT_GT(accentPixels(image, inner(geometry.block(0.0))), 0);
-    const auto flashed = accentInk(image, sliceBox);
+    const auto flashed = accentInk(image, q);
 
     d.run(1.0);
-    const auto settled = accentInk(d.renderView(d.viewArea()), sliceBox);
+    const auto settled = accentInk(d.renderView(d.viewArea()), q);
     EXPECT_GT(flashed, settled); // the flash brightens the slice box and carries the captured wave
 
-    d.fixture.setParameter(ParameterIDs::trigger, 0.0f);
+    d.setEngage(false);
     d.run(2.0);
     EXPECT_EQ(accentPixels(d.renderView(d.viewArea()), geometry.bp), 0);
 
     d.setPlaying(false); // a press while the host is stopped shows nothing
-    d.fixture.setParameter(ParameterIDs::trigger, 1.0f);
+    d.setEngage(true);
     d.run(0.5);
     EXPECT_EQ(accentPixels(d.renderView(d.viewArea()), geometry.bp), 0);
 }
@@ -236,7 +235,10 @@ TEST(StutterView, TicksOfTheViewAllocateNothing)
 
     ScopedAllocationCount count;
     for (int i = 0; i < 200; ++i)
+    {
+        d.engine.advance(10);
         view.advance(HalvorineGUITestAccess::viewContext(d.panel()), now += 50.0);
+    }
 
     EXPECT_EQ(count.allocations(), 0u);
     EXPECT_GT(HalvorineGUITestAccess::stutterView(d.panel()).core().activeSnapshotCount(), 0);

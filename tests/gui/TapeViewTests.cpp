@@ -71,8 +71,10 @@ int countNearWhite(const juce::Image& image, juce::Rectangle<int> area)
 }
 } // namespace
 
-TEST(TapeView, TriggeredRunStartsOnEachPressCrossesOneWindowAndRestsAtTheEnd)
+TEST(TapeView, TriggeredPlayFollowsTheEnginesTapeRunWhileEngageIsHeld)
 {
+    // The engine publishes its tape's share of the window since its press; the marker shows it while Engage is
+    // held and the host plays.
     TapeRig rig;
     rig.fixture.setParameter(ParameterIDs::triggerMode, 1.0f);
     ViewDriver::setTransport(rig.display(), true);
@@ -81,46 +83,42 @@ TEST(TapeView, TriggeredRunStartsOnEachPressCrossesOneWindowAndRestsAtTheEnd)
     EXPECT_EQ(rig.view().tapeMarkerVisibility, 0.0f);
 
     rig.fixture.setParameter(ParameterIDs::trigger, 1.0f);
-    rig.fixture.tick();
-    EXPECT_TRUE(rig.view().tapeRunning);
-    EXPECT_NEAR(rig.view().tapeProgress, 0.05f, 1e-6f) << "restarted at the left end, then one tick on";
+    for (const auto progress : {0.0f, 0.05f, 0.5f})
+    {
+        rig.display().setPlayheadPosition(progress);
+        rig.fixture.tick();
+        EXPECT_EQ(rig.view().tapeProgress, progress);
+        EXPECT_TRUE(rig.view().tapeRunning);
+    }
 
     rig.fixture.tick(9);
-    EXPECT_NEAR(rig.view().tapeProgress, 0.5f, 1e-5f);
     EXPECT_GT(rig.view().tapeMarkerVisibility, 0.99f) << "fades in with 55 ms";
 
-    rig.fixture.tick(10);
-    EXPECT_NEAR(rig.view().tapeProgress, 1.0f, 1e-6f);
-    EXPECT_FALSE(rig.view().tapeRunning) << "one window long";
-    rig.fixture.tick(10);
-    EXPECT_EQ(rig.view().tapeProgress, 1.0f) << "rests at the end while Engage is held";
-
-    // Release: the marker fades with 0.2 s; a new press starts again at the left end.
-    rig.fixture.setParameter(ParameterIDs::trigger, 0.0f);
-    rig.fixture.tick(4);
-    EXPECT_NEAR(rig.view().tapeMarkerVisibility, std::exp(-0.2 / 0.2), 0.01);
-    rig.fixture.setParameter(ParameterIDs::trigger, 1.0f);
+    rig.display().setPlayheadPosition(1.0f);
     rig.fixture.tick();
-    EXPECT_NEAR(rig.view().tapeProgress, 0.05f, 1e-6f);
+    EXPECT_EQ(rig.view().tapeProgress, 1.0f) << "rests at the end while Engage is held";
+    EXPECT_FALSE(rig.view().tapeRunning);
+
+    // Release: the marker keeps its place and fades with 0.2 s.
+    rig.fixture.setParameter(ParameterIDs::trigger, 0.0f);
+    rig.display().setPlayheadPosition(0.0f);
+    rig.fixture.tick(4);
+    EXPECT_EQ(rig.view().tapeProgress, 1.0f);
+    EXPECT_NEAR(rig.view().tapeMarkerVisibility, std::exp(-0.2 / 0.2), 0.01);
 }
 
-TEST(TapeView, TriggeredWithTheHostStoppedStartsNothingButFollowsTheTrigger)
+TEST(TapeView, TriggeredWithTheHostStoppedShowsNoMarker)
 {
     TapeRig rig;
     rig.fixture.setParameter(ParameterIDs::triggerMode, 1.0f);
     rig.fixture.tick(2);
     rig.fixture.setParameter(ParameterIDs::trigger, 1.0f);
+    rig.display().setPlayheadPosition(0.4f);
     rig.fixture.tick(10);
 
     EXPECT_FALSE(rig.view().tapeRunning);
     EXPECT_EQ(rig.view().tapeProgress, 0.0f);
     EXPECT_EQ(rig.view().tapeMarkerVisibility, 0.0f);
-    EXPECT_TRUE(rig.view().tapePrevTrigger);
-
-    // The host starts with Engage already held: that is no new press.
-    ViewDriver::setTransport(rig.display(), true);
-    rig.fixture.tick(5);
-    EXPECT_FALSE(rig.view().tapeRunning);
 }
 
 TEST(TapeView, ContinuousPlayFollowsTheEnginesPlayheadOnEveryTick)

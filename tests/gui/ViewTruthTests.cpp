@@ -146,20 +146,15 @@ std::string waveTimes(const float* wave, int size, double windowEnd, double from
 Fact repeatSliceAtFourBars()
 {
     Rig rig(900, 660, sampleRate);
-    rig.play(1.0, rampInput); // Slow first: the view's first window starts a second into the input
+    rig.play(1.0, rampInput); // Slow first: Repeat comes in a second into the engine's first window
     fourBars(rig, 4);
     rig.play(rampRun - 1.0, rampInput);
 
-    // One window has ended since the view started: Repeat loops its first slice (0.125 s), 8 s before its end.
+    // Too late for the first window's slice, the engine plays the input dry until its next window starts at 8 s,
+    // records that window's first slice (0.125 s) and loops it.
     const auto& core = HalvorineGUITestAccess::repeatView(rig.panel()).core();
-    double age = -1.0;
-    for (int i = 0; i < SliceMaths::historySize; ++i)
-        if (core.snapshot(i).active && (age < 0.0 || core.snapshot(i).age < age))
-            age = core.snapshot(i).age;
-
     Fact fact{"input times at a quarter and three quarters of the captured slice (expected):", core.isLatestValid()};
-    fact.measured +=
-        waveTimes(core.latestWave(), SliceMaths::wavePoints, rig.seconds() - age, -8.0, -7.875, fact.holds);
+    fact.measured += waveTimes(core.latestWave(), SliceMaths::wavePoints, 8.0, 0.0, 0.125, fact.holds);
     return fact;
 }
 

@@ -2,6 +2,7 @@
 
 #include "EngineDisplayState.h"
 #include "helpers/AllocationGuard.h"
+#include "helpers/FakeLoopEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -14,37 +15,31 @@ namespace
 constexpr int stutterMode = 3;
 constexpr int repeatMode = 4;
 constexpr double tickMs = 62.5; // a power-of-two step in seconds keeps window sums exact
+constexpr double rate = 192.0;  // one recorded value per sample, twelve per tick
 
-// A slice view driven by hand: a synthetic clock in 50 ms ticks and a display state fed its input directly.
+// A slice view driven by hand: a synthetic clock in 62.5 ms ticks, and an engine that feeds the display its input
+// (value i / 384 at sample i) and its passes: a 0.5 s window with 0.125 s slices, in a 2 s span.
 struct SliceDriver
 {
-    explicit SliceDriver(const SliceStyle& style) : core(std::make_unique<SliceCore>(style))
+    explicit SliceDriver(const SliceStyle& style)
+        : core(std::make_unique<SliceCore>(style)), engine(display, rate)
     {
-        display.prepare(180.0); // one scope value and one recorded value per sample, 180 a second
         in.mode = style.mode;
         in.windowSeconds = 0.5;
         in.sliceSeconds = 0.125;
         in.spanSeconds = 2.0;
         in.playing = true;
-        fillScope([](int i) { return static_cast<float>(i) / 384.0f; });
+        engine.input = [](juce::int64 i) { return static_cast<float>(i % 384) / 384.0f; };
+        engine.setLoop(96, 24, style.capturesFirstSliceOfWindow ? FakeLoopEngine::Slice::first
+                                                                 : FakeLoopEngine::Slice::last);
         core->advance(in, nowMs, display); // the first call only starts the clock
-    }
-
-    template <typename Fn> void fillScope(Fn valueAt)
-    {
-        const TransportSnapshot stopped;
-
-        for (int i = 0; i < SliceMaths::wavePoints; ++i)
-        {
-            display.pushScopeSample(valueAt(i));
-            display.pushBarViewSample(valueAt(i), stopped, 0, 0);
-        }
     }
 
     void tick(int count = 1, double stepMs = tickMs)
     {
         for (int i = 0; i < count; ++i)
         {
+            engine.advance(static_cast<int>(std::lround(std::max(stepMs, 0.0) * rate / 1000.0)));
             nowMs += stepMs;
             core->advance(in, nowMs, display);
         }
@@ -62,31 +57,43 @@ struct SliceDriver
         return age;
     }
 
+    double newestAge() const
+    {
+        double age = 1.0e9;
+        for (int i = 0; i < SliceMaths::historySize; ++i)
+            if (core->snapshot(i).active)
+                age = std::min(age, core->snapshot(i).age);
+        return age;
+    }
+
+    // Seconds since the newest window edge: the age the newest block must have.
+    double sinceEdge() const { return static_cast<double>(engine.now() % 96) / rate; }
+
     std::unique_ptr<SliceCore> core;
     EngineDisplayState display;
+    FakeLoopEngine engine;
     SliceTickInputs in;
     double nowMs = 1000.0;
 };
 } // namespace
 
-TEST(SliceCore, ContinuousPlayStoresOneSnapshotPerWindowThatAgesAcrossTheSpan)
+TEST(SliceCore, ContinuousPlayStoresOneBlockPerPassAsOldAsThePass)
 {
     SliceDriver d(SliceStyle::stutter);
-
-    d.tick(); // start: an empty history, the first capture one window later
+    d.run(0.3125); // 60 samples: the first window edge is at 96
     EXPECT_TRUE(d.core->isRunning());
     EXPECT_EQ(d.core->activeSnapshotCount(), 0);
 
-    d.run(0.375);
-    EXPECT_EQ(d.core->activeSnapshotCount(), 0);
-    d.run(0.0625);
+    d.run(0.1875); // to the edge: one block, as old as the pass
     ASSERT_EQ(d.core->activeSnapshotCount(), 1);
+    EXPECT_NEAR(d.newestAge(), d.sinceEdge(), 1.0e-9);
     EXPECT_FLOAT_EQ(d.core->getCaptureFlash(), 1.0f);
     EXPECT_TRUE(d.core->isLatestValid());
 
-    d.run(1.5); // four windows: four blocks, the oldest 1.5 s old
+    d.run(1.5); // three edges more
     EXPECT_EQ(d.core->activeSnapshotCount(), 4);
-    EXPECT_NEAR(d.oldestAge(), 1.5, 1.0e-6);
+    EXPECT_NEAR(d.newestAge(), d.sinceEdge(), 1.0e-9);
+    EXPECT_NEAR(d.oldestAge(), d.sinceEdge() + 1.5, 1.0e-9);
     EXPECT_FLOAT_EQ(d.core->getVisibility(), 1.0f);
 
     d.run(5.0); // a block lives one span: never more than four
@@ -112,34 +119,37 @@ TEST(SliceCore, StoppingTheHostFreezesTheBlocksFadesThemAndThenEmptiesTheHistory
     EXPECT_EQ(d.oldestAge(), age); // blocks stay where they are
     EXPECT_EQ(d.core->activeSnapshotCount(), 3);
 
-    d.run(2.0); // visibility 0.816^n falls to 0.005 after 26 ticks
+    d.run(2.0); // visibility 0.816^n falls to 0.005 after 26 ticks; the passes meanwhile are not shown
     EXPECT_EQ(d.core->activeSnapshotCount(), 0);
     EXPECT_FALSE(d.core->isLatestValid());
 
-    d.in.playing = true; // playing again: the first block one window later
-    d.run(0.4375);
+    d.in.playing = true; // playing again: the first block at the next pass
+    d.tick();
     EXPECT_EQ(d.core->activeSnapshotCount(), 0);
-    d.run(0.0625);
+    d.run(0.5);
     EXPECT_EQ(d.core->activeSnapshotCount(), 1);
+    EXPECT_NEAR(d.newestAge(), d.sinceEdge(), 1.0e-9);
 }
 
-TEST(SliceCore, TriggeredPlayCapturesAtThePressAndRepeatsThatSliceWhileEngageIsHeld)
+TEST(SliceCore, TriggeredPlayShowsThePressAndRepeatsThatSliceWhileEngageIsHeld)
 {
     SliceDriver d(SliceStyle::stutter);
     d.in.triggered = true;
+    d.engine.setTriggered(true);
     d.run(1.0);
     EXPECT_EQ(d.core->activeSnapshotCount(), 0); // not held: nothing runs
 
     d.in.held = true;
+    d.engine.setHeld(true);
     d.tick();
-    ASSERT_EQ(d.core->activeSnapshotCount(), 1); // a block at the right edge at once
+    ASSERT_EQ(d.core->activeSnapshotCount(), 1); // the press: a block at the right edge at once
     EXPECT_FLOAT_EQ(d.core->getCaptureFlash(), 1.0f);
     EXPECT_FLOAT_EQ(d.core->getVisibility(), 1.0f);
     const std::vector<float> pressed(d.core->latestWave(), d.core->latestWave() + SliceMaths::wavePoints);
 
-    d.fillScope([](int i) { return -static_cast<float>(i) / 384.0f; }); // the input moves on
-    d.run(1.0);
+    d.run(1.0); // the input moves on; the engine loops the pressed slice
     EXPECT_EQ(d.core->activeSnapshotCount(), 3);
+    EXPECT_LT(d.core->getCaptureFlash(), 0.01f);
 
     for (int s = 0; s < SliceMaths::historySize; ++s)
     {
@@ -151,11 +161,13 @@ TEST(SliceCore, TriggeredPlayCapturesAtThePressAndRepeatsThatSliceWhileEngageIsH
     }
 
     d.in.held = false; // release: the blocks fade and the history empties
+    d.engine.setHeld(false);
     d.run(2.0);
     EXPECT_EQ(d.core->activeSnapshotCount(), 0);
 
     d.in.playing = false; // a press while the host is stopped shows nothing
     d.in.held = true;
+    d.engine.setHeld(true);
     d.run(0.5);
     EXPECT_EQ(d.core->activeSnapshotCount(), 0);
     EXPECT_FLOAT_EQ(d.core->getCaptureFlash(), 0.0f);
@@ -187,7 +199,7 @@ TEST(SliceCore, LeavingOrEnteringTheModeOrChangingALengthEmptiesTheHistory)
         EXPECT_EQ(d.core->activeSnapshotCount() == 0, c.empties) << c.change;
     }
 
-    // Back in the mode after another: empty, and the first block one window after the return.
+    // Back in the mode after another: empty, and the first block at the first pass after the return.
     SliceDriver d(SliceStyle::stutter);
     d.run(1.0);
     d.in.mode = repeatMode;
@@ -195,9 +207,9 @@ TEST(SliceCore, LeavingOrEnteringTheModeOrChangingALengthEmptiesTheHistory)
     EXPECT_EQ(d.core->activeSnapshotCount(), 0);
     EXPECT_FLOAT_EQ(d.core->getVisibility(), 0.0f);
     d.in.mode = stutterMode;
-    d.run(0.4375);
+    d.tick();
     EXPECT_EQ(d.core->activeSnapshotCount(), 0);
-    d.run(0.0625);
+    d.run(0.5);
     EXPECT_EQ(d.core->activeSnapshotCount(), 1);
 }
 
@@ -223,47 +235,37 @@ TEST(SliceCore, ANewSnapshotTakesTheFirstFreeSlotElseOverwritesTheOldest)
     EXPECT_FLOAT_EQ(core->snapshot(0).flash, 1.0f);
 }
 
-TEST(SliceCore, ClockStepsAreClampedSoAPauseOrABackwardStepCannotFloodTheHistory)
+TEST(SliceCore, AStalledPanelTakesTheNewestPassesAndABackwardClockStepMovesNothing)
 {
     SliceDriver d(SliceStyle::stutter);
-    d.in.windowSeconds = 0.01;
-    d.in.sliceSeconds = 0.0005;
-    d.tick(); // 62.5 ms: six windows
+    d.engine.setLoop(2, 2, FakeLoopEngine::Slice::last); // a pass every 2 samples: 96 in a second
+    d.tick();
     ASSERT_EQ(d.core->activeSnapshotCount(), 6);
 
-    d.tick(1, 60'000.0); // a minute's pause counts as 0.2 s: 20 windows more
-    EXPECT_EQ(d.core->activeSnapshotCount(), 26);
+    d.tick(1, 1000.0); // the panel stalls for a second: the log's newest passes, never more than the history
+    EXPECT_EQ(d.core->activeSnapshotCount(), SliceMaths::historySize);
+    EXPECT_NEAR(d.newestAge(), 0.0, 1.0e-9);
     const auto age = d.oldestAge();
-    EXPECT_NEAR(age, 0.2525, 1.0e-9); // the oldest of the first six, 0.0525 s old then
 
     d.tick(1, -5'000.0); // backwards: no time passes
     EXPECT_EQ(d.oldestAge(), age);
-    EXPECT_EQ(d.core->activeSnapshotCount(), 26);
 }
 
-TEST(SliceCore, StutterCapturesTheLastSliceOfItsWindowAndRepeatTheFirst)
+TEST(SliceCore, ABlockHoldsTheSliceItsPassLoops)
 {
-    // Input value i / 384 at 180 values a second (383 the newest): a capture's ends show which input it took.
-    // Window 1 s, slice 0.25 s: 180 and 45 values.
-    const struct
+    // Input value i / 384 at sample i: a capture's ends show which input it took, from the slice's first sample to
+    // its last. Window 96, slice 24.
+    for (const auto* style : {&SliceStyle::stutter, &SliceStyle::repeat})
     {
-        const SliceStyle* style;
-        double endAgo;
-        int first, last;
-    } cases[] = {{&SliceStyle::stutter, 0.0, 383 - 45, 383},
-                 {&SliceStyle::repeat, 0.0, 383 - 180, 383 - 135},
-                 {&SliceStyle::stutter, 0.5, 383 - 90 - 45, 383 - 90}, // the window that ended half a second ago
-                 {&SliceStyle::repeat, 0.5, 383 - 90 - 180, 383 - 90 - 135}};
-
-    for (const auto& c : cases)
-    {
-        SliceDriver d(*c.style);
-        d.in.windowSeconds = 1.0;
-        d.in.sliceSeconds = 0.25;
-        std::array<float, SliceMaths::wavePoints> out{};
-        d.core->captureSlice(d.in, d.display, c.endAgo, out.data());
-        EXPECT_FLOAT_EQ(out.front(), static_cast<float>(c.first) / 384.0f) << c.style->outputLabel << c.endAgo;
-        EXPECT_NEAR(out.back(), static_cast<float>(c.last) / 384.0f, 1.0e-6f) << c.style->outputLabel << c.endAgo;
+        SliceDriver d(*style);
+        d.run(0.5625); // 108 samples: the pass at 96 loops samples 0 ... 95
+        ASSERT_TRUE(d.core->isLatestValid());
+        const auto first = style->capturesFirstSliceOfWindow ? 0 : 72;
+        EXPECT_NEAR(d.core->latestWave()[0], static_cast<float>(first) / 384.0f, 1.0e-6f) << style->outputLabel;
+        EXPECT_NEAR(d.core->latestWave()[SliceMaths::wavePoints - 1], static_cast<float>(first + 23) / 384.0f,
+                    1.0e-6f)
+            << style->outputLabel;
+        EXPECT_EQ(d.core->latestLoopPass().windowStart, 0);
     }
 }
 

@@ -1,0 +1,41 @@
+#include "LoopPassReader.h"
+
+#include "EngineDisplayState.h"
+
+#include <algorithm>
+#include <cmath>
+
+int LoopPassReader::takeNew(const EngineDisplayState& display, LoopPassLog::Pass* out, int maxPasses) noexcept
+{
+    const auto& log = display.getLoopPasses();
+    const auto count = log.getCount();
+
+    if (seen < 0 || count < seen)
+    {
+        seen = count;
+        return 0;
+    }
+
+    // The log keeps its last passes; of more than that (or than asked for), the newest.
+    const auto keep = static_cast<juce::int64>(std::min(maxPasses, LoopPassLog::size));
+    const auto first = std::max(seen, count - keep);
+    auto taken = 0;
+
+    for (auto n = first; n < count; ++n)
+        out[taken++] = log.get(n);
+
+    seen = count;
+    return taken;
+}
+
+double displaySampleRate(const EngineDisplayState& display) noexcept
+{
+    const auto rate = display.getRecordRate() * display.getBarViewDecimation();
+    return std::isfinite(rate) && rate > 0.0 ? rate : 44100.0;
+}
+
+double secondsAgo(const EngineDisplayState& display, juce::int64 inputSample) noexcept
+{
+    // The newest value is the last sample of its step.
+    return static_cast<double>(display.getRecordEndSample() - 1 - inputSample) / displaySampleRate(display);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "LoopPassLog.h"
+
+class EngineDisplayState;
+
+// The engine's loop passes as a view takes them, once each: those begun since it last looked. Message thread.
+class LoopPassReader
+{
+public:
+    // The passes begun since the last call into out (oldest first, at most maxPasses, the newest kept), and how
+    // many. The first call only starts counting; so does a log that was cleared (the processor was prepared).
+    int takeNew(const EngineDisplayState& display, LoopPassLog::Pass* out, int maxPasses) noexcept;
+
+private:
+    juce::int64 seen = -1;
+};
+
+// Where an input sample lies for the pictures: seconds before the newest value of the input record, the time the
+// record and its readers count back from.
+double secondsAgo(const EngineDisplayState& display, juce::int64 inputSample) noexcept;
+
+// Input samples per second, as the display counts them.
+double displaySampleRate(const EngineDisplayState& display) noexcept;
