@@ -188,7 +188,8 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     }
 
     // The first completed capture plays at once, without a crossfade; one completed on this very
-    // sample is taken on the next.
+    // sample is taken on the next. Taken later in its period (a looping mode chosen after it completed), it
+    // starts between two edges and is put back on them at the next.
     if (!block.slowContinuous && !block.repeatSubSlice && !block.tapeTriggered && block.mode != 5 && !loopReady &&
         pendingBefore && pendingReady)
     {
@@ -197,7 +198,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
         loopLength = pendingLoopLength;
         loopReady = loopLength > 8;
         pendingReady = false;
-        loopOffGrid = false;
+        loopOffGrid = recordPositionBefore != 0;
         dropCrossfade();
         resetReadHead();
     }
