@@ -28,6 +28,11 @@ int LoopPassReader::takeNew(const EngineDisplayState& display, LoopPassLog::Pass
     return taken;
 }
 
+bool replacesPass(const LoopPassLog::Pass& previous, const LoopPassLog::Pass& next) noexcept
+{
+    return next.start >= previous.start && next.start - previous.start < previous.windowLength / 8;
+}
+
 double displaySampleRate(const EngineDisplayState& display) noexcept
 {
     const auto rate = display.getRecordRate() * display.getBarViewDecimation();

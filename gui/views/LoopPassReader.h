@@ -16,6 +16,10 @@ private:
     juce::int64 seen = -1;
 };
 
+// A pass that begins within an eighth of a window of the one before stands in for it: the engine went round the
+// old loop again for a few samples before the capture that ended there came in.
+bool replacesPass(const LoopPassLog::Pass& previous, const LoopPassLog::Pass& next) noexcept;
+
 // Where an input sample lies for the pictures: seconds before the newest value of the input record, the time the
 // record and its readers count back from.
 double secondsAgo(const EngineDisplayState& display, juce::int64 inputSample) noexcept;

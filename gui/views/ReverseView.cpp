@@ -73,6 +73,7 @@ void ReverseView::resetReverseHistory() noexcept
     reverseVisibility = 0.0f;
     reverseLatestValid = false;
     reverseRunning = false;
+    lastPassSlot = -1;
 }
 
 void ReverseView::captureReverseSnapshot(float* wave, const LoopPassLog::Pass& pass,
@@ -136,6 +137,7 @@ void ReverseView::step(const Inputs& in, const EngineDisplayState& display, doub
 
         reverseLatestValid = false;
         reverseCaptureFlash = 0.0f;
+        lastPassSlot = -1;
     }
 
     const auto target = running ? 1.0f : 0.0f;
@@ -189,7 +191,11 @@ void ReverseView::step(const Inputs& in, const EngineDisplayState& display, doub
         if (pass.windowLength <= 0)
             continue;
 
-        auto& slot = reverseSnapshots[static_cast<size_t>(chooseReverseSlot(reverseSnapshots.data(), numSlots))];
+        const auto replaces = lastPassSlot >= 0 && reverseSnapshots[static_cast<size_t>(lastPassSlot)].active &&
+                              replacesPass(lastPass, pass);
+        lastPassSlot = replaces ? lastPassSlot : chooseReverseSlot(reverseSnapshots.data(), numSlots);
+        lastPass = pass;
+        auto& slot = reverseSnapshots[static_cast<size_t>(lastPassSlot)];
         slot.active = true;
         slot.age = std::max(secondsAgo(display, pass.start), 0.0);
         slot.widthFraction = static_cast<float>(juce::jlimit(0.00025, 1.0, pass.windowLength / rate / spanC));

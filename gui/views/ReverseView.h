@@ -53,8 +53,7 @@ public:
 
     void resetReverseHistory() noexcept;
     // The window a pass plays, as the 192 values of a block.
-    void captureReverseSnapshot(float* wave, const LoopPassLog::Pass& pass,
-                                const EngineDisplayState& display) noexcept;
+    void captureReverseSnapshot(float* wave, const LoopPassLog::Pass& pass, const EngineDisplayState& display) noexcept;
     void drawSnapshotWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
                           float alpha, bool mirrored, float s);
     // The same wave added to the canvas begun over the timeline, drawn with the others.
@@ -75,6 +74,8 @@ public:
 
 private:
     LoopPassReader passReader;
+    LoopPassLog::Pass lastPass; // the newest pass taken, and the slot of its block (-1 none)
+    int lastPassSlot = -1;
 
     // A window's wave, drawn as column spans: a stroke of 192 points in a narrow block costs far more.
     TraceSpans waveCanvas;

@@ -89,7 +89,7 @@ void SliceCore::captureSlice(const LoopPassLog::Pass& pass, const EngineDisplayS
                                   SliceMaths::wavePoints);
 }
 
-void SliceCore::storeSnapshot(double age) noexcept
+int SliceCore::storeSnapshot(double age) noexcept
 {
     auto slot = snapshots.begin();
 
@@ -109,6 +109,7 @@ void SliceCore::storeSnapshot(double age) noexcept
     slot->flash = 1.0f;
     slot->active = true;
     slot->age = std::max(age, 0.0);
+    return static_cast<int>(slot - snapshots.begin());
 }
 
 int SliceCore::activeSnapshotCount() const noexcept
@@ -208,8 +209,8 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
         if (pass.sliceLength <= 0 || pass.windowLength <= 0)
             continue;
 
-        const auto newAudio = !latestValid || pass.windowStart + pass.sliceStart !=
-                                                  latestPass.windowStart + latestPass.sliceStart;
+        const auto newAudio =
+            !latestValid || pass.windowStart + pass.sliceStart != latestPass.windowStart + latestPass.sliceStart;
 
         if (newAudio)
         {
@@ -217,9 +218,22 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
             captureFlash = 1.0f;
         }
 
+        const auto age = secondsAgo(display, pass.start);
+
+        if (latestValid && latestSlot >= 0 && snapshots[static_cast<size_t>(latestSlot)].active &&
+            replacesPass(latestPass, pass))
+        {
+            auto& shot = snapshots[static_cast<size_t>(latestSlot)];
+            shot.wave = latest;
+            shot.age = std::max(age, 0.0);
+        }
+        else
+        {
+            latestSlot = storeSnapshot(age);
+        }
+
         latestValid = true;
         latestPass = pass;
-        storeSnapshot(secondsAgo(display, pass.start));
         visibility = 1.0f;
     }
 
@@ -323,10 +337,8 @@ void SliceCore::paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a,
 
     if (showsLoopPass() && in.display != nullptr)
     {
-        const auto xOf = [&](juce::int64 sample) {
-            return q.getRight() -
-                   static_cast<float>(secondsAgo(*in.display, sample) / in.spanSeconds) * q.getWidth();
-        };
+        const auto xOf = [&](juce::int64 sample)
+        { return q.getRight() - static_cast<float>(secondsAgo(*in.display, sample) / in.spanSeconds) * q.getWidth(); };
         const auto sliceFirst = latestPass.windowStart + latestPass.sliceStart;
         windowBox = windowBox.withX(xOf(latestPass.windowStart)).getIntersection(q);
         sliceBox = sliceBox.withX(xOf(sliceFirst)).getIntersection(q);

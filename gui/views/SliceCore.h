@@ -98,8 +98,8 @@ public:
     void resetHistory() noexcept;
     // The slice a pass loops, from the input record, over 384 points.
     void captureSlice(const LoopPassLog::Pass& pass, const EngineDisplayState& display, float* out) const noexcept;
-    // Stores the latest capture in the first free slot, else over the oldest snapshot.
-    void storeSnapshot(double age) noexcept;
+    // Stores the latest capture in the first free slot, else over the oldest snapshot; answers the slot.
+    int storeSnapshot(double age) noexcept;
 
     //==============================================================================
     void paint(juce::Graphics& g, juce::Rectangle<float> area, const SlicePaintInputs& in) const;
@@ -145,6 +145,7 @@ private:
     std::array<float, SliceMaths::wavePoints> latest{};
     bool latestValid = false;
     LoopPassLog::Pass latestPass;
+    int latestSlot = -1; // the block of the latest pass
     LoopPassReader passReader;
     double lastTickMs = 0.0;
     double windowSeconds = 0.0;

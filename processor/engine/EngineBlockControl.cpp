@@ -575,7 +575,9 @@ void Engine::publishPendingPass(const BlockValues& block, int captureLength) noe
         if (repeatSliceBufferIndex < 0)
             return;
 
+        // The window began with its slice heard live: the pass began with the window.
         pass.windowStart = inputSampleOfFrame(captureOrigin[static_cast<size_t>(repeatSliceBufferIndex)]);
+        pass.start = pass.windowStart;
         pass.windowLength = std::max(captureLength, repeatSliceLength);
         pass.sliceStart = 0;
         pass.sliceLength = repeatSliceLength;

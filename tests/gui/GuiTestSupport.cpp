@@ -150,6 +150,14 @@ void PanelFixture::closePanel()
     panelPtr.reset();
 }
 
+void PanelFixture::openPanel(int width, int height)
+{
+    closePanel();
+    panelPtr = std::make_unique<HalvorineGUI>(*processorPtr);
+    HalvorineGUITestAccess::stopRealTimer(*panelPtr);
+    panelPtr->setSize(width, height);
+}
+
 void PanelFixture::setSize(int width, int height)
 {
     panelPtr->setSize(width, height);

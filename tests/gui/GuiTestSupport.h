@@ -105,6 +105,9 @@ public:
     void setSize(int width, int height);
     // Closes the panel as an editor closing would, whatever the mouse is doing; the processor stays.
     void closePanel();
+    // A new panel over the same processor, as an editor opening again (off the desktop).
+    void openPanel(int width = 900, int height = 660);
+    bool hasPanel() const { return panelPtr != nullptr; }
     void tick(int count = 1);
 
     // Parameter writes as the host would make them (message thread, no gesture, no undo step).

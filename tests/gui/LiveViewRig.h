@@ -1,7 +1,8 @@
 #pragma once
 
-// The panel over a live processor that a host plays: a 4/4 transport at a set tempo, input through processBlock,
-// and the panel ticked every 50 ms of audio on the test clock, so what the views draw comes from the real engine.
+// The panel over a live processor that a host plays: a transport at a set tempo (4/4 unless set otherwise), input
+// through processBlock, and the panel ticked every 50 ms of audio on the test clock, so what the views draw comes
+// from the real engine. The left output of every block is kept.
 // No gtest in here: the snapshot program uses it too.
 #include "PanelMaths.h"
 #include "gui/GuiTestSupport.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace LiveView
 {
@@ -21,7 +23,7 @@ public:
         PositionInfo info;
         info.setIsPlaying(playing);
         info.setBpm(bpm);
-        info.setTimeSignature(TimeSignature{4, 4});
+        info.setTimeSignature(TimeSignature{numerator, 4});
         info.setTimeInSamples(samples);
         info.setPpqPosition(static_cast<double>(samples) * bpm / (60.0 * sampleRate));
         return info;
@@ -29,6 +31,7 @@ public:
 
     double sampleRate = 48000.0;
     double bpm = 120.0;
+    int numerator = 4; // quarter notes per bar
     bool playing = true;
     juce::int64 samples = 0;
 };
@@ -57,8 +60,9 @@ public:
     EngineDisplayState& display() { return processor().displayState; }
     void set(const juce::String& parameterId, float plainValue) { fixture.setParameter(parameterId, plainValue); }
 
-    // Seconds of audio since the rig started.
+    // Seconds of audio since the rig started, and at the panel's last tick.
     double seconds() const { return static_cast<double>(played) / head.sampleRate; }
+    double lastTickSeconds() const { return static_cast<double>(played - sinceTick) / head.sampleRate; }
 
     // Plays the input (a function of the rig's time in seconds) through the processor, one 50 ms panel tick per
     // 50 ms of audio. The output of the last block is kept.
@@ -77,6 +81,7 @@ public:
             }
 
             processor().processBlock(buffer, midi);
+            output.insert(output.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
             head.samples += blockSize;
             played += blockSize;
             sinceTick += blockSize;
@@ -84,7 +89,11 @@ public:
             if (sinceTick >= samplesPerTick)
             {
                 sinceTick -= samplesPerTick;
-                fixture.tick(); // 50 ms on the test clock
+
+                if (fixture.hasPanel())
+                    fixture.tick(); // 50 ms on the test clock
+                else
+                    clock.advance(50.0);
             }
         }
     }
@@ -109,9 +118,18 @@ public:
             PanelMaths::displayLayout(HalvorineGUITestAccess::displayArea(panel()), s).screenArea, s);
     }
 
+    // The editor closes and opens again over the same processor; opened, its views take their first tick.
+    void closeEditor() { fixture.closePanel(); }
+    void openEditor(int width = 900, int height = 660)
+    {
+        fixture.openPanel(width, height);
+        fixture.tick();
+    }
+
     GuiTest::ScopedTestClock clock;
     GuiTest::PanelFixture fixture;
     PlayHead head;
+    std::vector<float> output; // the left output of every sample played
 
 private:
     juce::AudioBuffer<float> buffer;

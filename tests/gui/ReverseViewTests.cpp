@@ -433,7 +433,8 @@ TEST(ReverseView, TimelineBlocksShowTheirWindowMirroredUnderTheReadHead)
     // Each 0.5 s window of input rises from -0.9 to 0.9: played backwards, the block starts high and ends low.
     ReverseRig rig;
     rig.freeWindow(500.0f);
-    rig.engine.input = [](juce::int64 i) { return static_cast<float>(-0.9 + 1.8 * static_cast<double>(i % 480) / 479.0); };
+    rig.engine.input = [](juce::int64 i)
+    { return static_cast<float>(-0.9 + 1.8 * static_cast<double>(i % 480) / 479.0); };
     rig.tick(2);
     ASSERT_GT(rig.ticksUntilBlocks(1, 20), 0);
     rig.tick(5); // dropped in, flash mostly gone

@@ -50,7 +50,8 @@ public:
     // one round of it at once, without passes.
     void fillScope(const std::function<float(int)>& valueAt)
     {
-        engine.input = [valueAt](juce::int64 i) { return valueAt(static_cast<int>(i % EngineDisplayState::scopeSize)); };
+        engine.input = [valueAt](juce::int64 i)
+        { return valueAt(static_cast<int>(i % EngineDisplayState::scopeSize)); };
         engine.publishes = false;
         engine.advance(EngineDisplayState::scopeSize);
         engine.publishes = true;

@@ -117,8 +117,16 @@ TEST(EngineLoopPasses, EveryPublishedPassIsWhatTheOutputPlays)
             }
             ASSERT_GT(pass.sliceLength, 8);
 
-            // The sound that was playing fades out over the first 45 ms after a change or a restart.
-            for (auto t = std::max(pass.start, changed) + 2400; t < end - 64; t += 37)
+            // The sound that was playing fades out over the first 45 ms after a change or a restart; a Repeat
+            // slice of the window being recorded takes over from the live input once it is recorded.
+            auto from = std::max(pass.start, changed) + 2400;
+            if (c.mode == 4.0f && !c.triggered && c.slice != c.window)
+            {
+                EXPECT_EQ(pass.start, pass.windowStart);
+                from = std::max(from, pass.windowStart + pass.sliceLength + 2400);
+            }
+
+            for (auto t = from; t < end - 64; t += 37)
             {
                 const auto frame = playedFrame(c, pass, t);
                 if (!frame)
@@ -175,4 +183,40 @@ TEST(EngineLoopPasses, TheTriggeredTapeReportsItsRunSinceThePress)
     rig.params.trigger = 0.0f;
     rig.runFor(4800, blockSize, [&](int n) { return host.next(n); });
     EXPECT_EQ(rig.display.getPlayheadPosition(), 0.0f);
+}
+
+TEST(EngineLoopPasses, ALoopModeChosenAfterItsFirstCaptureCompletedGoesBackOnTheWindowEdges)
+{
+    // Slow, then Reverse or Repeat of the whole bar a third into the third bar: too long a window to start from the
+    // history, so the capture that completed at the bar line plays from its start at once, and from the next bar line
+    // on, every pass begins on one. (It used to stay a third of a bar off them for good.)
+    for (const auto mode : {1.0f, 4.0f})
+    {
+        SCOPED_TRACE(mode);
+        EngineRig rig;
+        rig.params.mode = 0.0f;
+        rig.params.timeDivision = 12.0f; // 1 Bar: 2 s
+        rig.params.stutterRateDivision = 12.0f;
+        rig.prepare(sampleRate, blockSize);
+        SteadyHost host;
+        const auto change = (2 * bar + bar / 3) / blockSize * blockSize;
+
+        for (juce::int64 done = 0; done < 6 * bar; done += blockSize)
+        {
+            if (done == change)
+                rig.params.mode = mode;
+            rig.run(blockSize, host.next(blockSize));
+        }
+
+        const auto& passes = rig.display.getLoopPasses();
+        ASSERT_GE(passes.getCount(), 4);
+        EXPECT_EQ(passes.get(0).start, change);
+
+        for (juce::int64 n = 1; n < passes.getCount(); ++n)
+        {
+            const auto start = passes.get(n).start;
+            const auto offGrid = std::min(start % bar, bar - start % bar);
+            EXPECT_LE(offGrid, 1) << "pass " << n << " at " << start;
+        }
+    }
 }

@@ -21,8 +21,7 @@ constexpr double rate = 192.0;  // one recorded value per sample, twelve per tic
 // (value i / 384 at sample i) and its passes: a 0.5 s window with 0.125 s slices, in a 2 s span.
 struct SliceDriver
 {
-    explicit SliceDriver(const SliceStyle& style)
-        : core(std::make_unique<SliceCore>(style)), engine(display, rate)
+    explicit SliceDriver(const SliceStyle& style) : core(std::make_unique<SliceCore>(style)), engine(display, rate)
     {
         in.mode = style.mode;
         in.windowSeconds = 0.5;
@@ -30,8 +29,8 @@ struct SliceDriver
         in.spanSeconds = 2.0;
         in.playing = true;
         engine.input = [](juce::int64 i) { return static_cast<float>(i % 384) / 384.0f; };
-        engine.setLoop(96, 24, style.capturesFirstSliceOfWindow ? FakeLoopEngine::Slice::first
-                                                                 : FakeLoopEngine::Slice::last);
+        engine.setLoop(96, 24,
+                       style.capturesFirstSliceOfWindow ? FakeLoopEngine::Slice::first : FakeLoopEngine::Slice::last);
         core->advance(in, nowMs, display); // the first call only starts the clock
     }
 
@@ -262,8 +261,7 @@ TEST(SliceCore, ABlockHoldsTheSliceItsPassLoops)
         ASSERT_TRUE(d.core->isLatestValid());
         const auto first = style->capturesFirstSliceOfWindow ? 0 : 72;
         EXPECT_NEAR(d.core->latestWave()[0], static_cast<float>(first) / 384.0f, 1.0e-6f) << style->outputLabel;
-        EXPECT_NEAR(d.core->latestWave()[SliceMaths::wavePoints - 1], static_cast<float>(first + 23) / 384.0f,
-                    1.0e-6f)
+        EXPECT_NEAR(d.core->latestWave()[SliceMaths::wavePoints - 1], static_cast<float>(first + 23) / 384.0f, 1.0e-6f)
             << style->outputLabel;
         EXPECT_EQ(d.core->latestLoopPass().windowStart, 0);
     }

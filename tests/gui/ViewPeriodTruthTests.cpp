@@ -1,0 +1,290 @@
+// The looping pictures against the engine's own periods, whenever the mode was entered, Engage pressed or the
+// editor opened: the panel over a live processor that a host plays (LiveViewRig), a drum loop whose bars start
+// with an accent and whose beats each have their own peak, and one row per way of coming in. The measured values go
+// to view-periods.txt beside the test pictures.
+#include "LiveViewRig.h"
+#include "views/LoopPassReader.h"
+#include "views/SliceCore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+namespace
+{
+using LiveView::Rig;
+
+constexpr double sampleRate = 24000.0;
+constexpr double beat = 0.5;                              // seconds at 120 bpm
+constexpr float beatPeaks[] = {0.9f, 0.3f, 0.45f, 0.65f}; // a bar's beats; a 3/4 bar has the first three
+constexpr double recordStep = 1.0 / 750.0;                // the input record's step
+
+// Each beat jumps to its peak and decays.
+float drums(double t, int beatsPerBar)
+{
+    const auto beats = t / beat;
+    const auto index = static_cast<int>(std::floor(beats));
+    const auto phase = beats - std::floor(beats);
+    return beatPeaks[index % beatsPerBar] * static_cast<float>(std::exp(-8.0 * phase));
+}
+
+// The beat whose peak lies nearest a level.
+int beatOfPeak(float level, int beatsPerBar)
+{
+    auto best = 0;
+    for (int b = 1; b < beatsPerBar; ++b)
+        if (std::abs(beatPeaks[b] - level) < std::abs(beatPeaks[best] - level))
+            best = b;
+    return best;
+}
+
+std::string fixed(double value, int decimals = 3)
+{
+    std::ostringstream out;
+    out.setf(std::ios::fixed);
+    out.precision(decimals);
+    out << value;
+    return out.str();
+}
+
+enum class Entry
+{
+    mode,   // continuous play: the mode is chosen while the host plays
+    engage, // triggered play: Engage is pressed while the host plays
+    editor  // continuous play from the start: the editor is opened while the host plays
+};
+
+struct Row
+{
+    const char* name;
+    int mode;
+    Entry entry;
+    double at; // share of a bar at which the entry happens
+    int beatsPerBar = 4;
+};
+
+struct Measured
+{
+    std::string text;
+    bool holds = true;
+
+    void check(bool fact, const std::string& what)
+    {
+        text += what + (fact ? "" : " [FAILS]") + "; ";
+        holds = holds && fact;
+    }
+};
+
+// Plays a row: 1 Bar windows and 1/4 slices, the entry at its moment of the third bar, then on to three quarters of
+// the fifth bar.
+struct Played
+{
+    explicit Played(const Row& row) : rig(900, 660, sampleRate)
+    {
+        rig.head.numerator = row.beatsPerBar;
+        bar = row.beatsPerBar * beat;
+        rig.set(ParameterIDs::sync, 1.0f);
+        rig.set(ParameterIDs::timeDivision, 12.0f); // 1 Bar
+        rig.set(ParameterIDs::loopSync, 1.0f);
+        rig.set(ParameterIDs::stutterRateDivision, 9.0f); // 1/4
+        rig.set(ParameterIDs::smooth, 0.0f);
+        rig.set(ParameterIDs::mode, row.entry == Entry::mode ? 0.0f : static_cast<float>(row.mode));
+        rig.set(ParameterIDs::triggerMode, row.entry == Entry::engage ? 1.0f : 0.0f);
+
+        if (row.entry == Entry::editor)
+            rig.closeEditor();
+
+        const auto input = [beats = row.beatsPerBar](double t) { return drums(t, beats); };
+        entryTime = (2.0 + row.at) * bar;
+        rig.play(entryTime, input);
+        entryTime = rig.seconds(); // on the block the entry happens in
+
+        switch (row.entry)
+        {
+        case Entry::mode:
+            rig.set(ParameterIDs::mode, static_cast<float>(row.mode));
+            break;
+        case Entry::engage:
+            rig.set(ParameterIDs::trigger, 1.0f);
+            break;
+        case Entry::editor:
+            rig.openEditor();
+            break;
+        }
+
+        rig.play(4.75 * bar - entryTime, input);
+    }
+
+    // The engine's window edge at or before a time.
+    double edgeBefore(double t) const { return std::floor(t / bar + 1e-9) * bar; }
+
+    Rig rig;
+    double bar = 2.0;
+    double entryTime = 0.0;
+};
+
+// The slice a Stutter or Repeat picture shows against the engine: where it lies in the input, against where the
+// engine's periods put it, and which beat it holds, against the beat the output plays.
+Measured sliceTruth(const Row& row)
+{
+    Played played(row);
+    auto& rig = played.rig;
+    const auto& core = row.mode == 3 ? HalvorineGUITestAccess::stutterView(rig.panel()).core()
+                                     : HalvorineGUITestAccess::repeatView(rig.panel()).core();
+    Measured m;
+    m.check(core.isLatestValid(), "a slice is shown");
+    if (!core.isLatestValid())
+        return m;
+
+    GuiTest::writePng(rig.render(), GuiTest::outputFolder().getChildFile(
+                                        juce::String("view-periods-") +
+                                        juce::String(row.name).replaceCharacters(" ,/", "___") + ".png"));
+
+    // Where the engine's rules put the slice it plays now.
+    const auto now = rig.lastTickSeconds();
+    const auto newestEdge = played.edgeBefore(now);
+    double sliceStart = 0.0;
+
+    if (row.entry == Entry::engage)
+    {
+        // The newest whole window at the press, looped while Engage is held.
+        const auto window = played.edgeBefore(played.entryTime) - played.bar;
+        sliceStart = row.mode == 3 ? window + played.bar - beat : window;
+    }
+    else
+    {
+        // Stutter: the last slice of the window that just ended; Repeat: the first of the window now recorded.
+        sliceStart = row.mode == 3 ? newestEdge - beat : newestEdge;
+    }
+
+    const auto& pass = core.latestLoopPass();
+    const auto shownStart = static_cast<double>(pass.windowStart + pass.sliceStart) / sampleRate;
+    const auto shownLength = static_cast<double>(pass.sliceLength) / sampleRate;
+    m.check(std::abs(shownStart - sliceStart) <= recordStep && std::abs(shownLength - beat) <= recordStep,
+            "slice at " + fixed(shownStart) + " s, " + fixed(shownLength) + " s long (engine " + fixed(sliceStart) +
+                ", " + fixed(beat) + ")");
+
+    // Which beat: the drawn slice's peak, against the output's over the part of the window played so far (past the
+    // first beat, which a Repeat window plays dry while it records its slice).
+    auto shownPeak = 0.0f;
+    for (int i = 0; i < SliceMaths::wavePoints; ++i)
+        shownPeak = std::max(shownPeak, std::abs(core.latestWave()[i]));
+
+    auto playedPeak = 0.0f;
+    const auto from = static_cast<size_t>((newestEdge + beat + 0.05) * sampleRate);
+    for (auto i = from; i < rig.output.size(); ++i)
+        playedPeak = std::max(playedPeak, std::abs(rig.output[i]));
+
+    const auto shownBeat = beatOfPeak(shownPeak, row.beatsPerBar);
+    const auto playedBeat = beatOfPeak(playedPeak, row.beatsPerBar);
+    m.check(shownBeat == playedBeat && std::abs(shownPeak - beatPeaks[shownBeat]) < 0.05f,
+            "shows beat " + std::to_string(shownBeat + 1) + " (peak " + fixed(shownPeak, 2) + "), plays beat " +
+                std::to_string(playedBeat + 1) + " (peak " + fixed(playedPeak, 2) + ")");
+    return m;
+}
+
+// Every Reverse block against the engine: its pass begins on one of the engine's window edges (continuous play)
+// or a whole number of windows after the press (triggered), and it holds the window that ended there.
+Measured reverseTruth(const Row& row)
+{
+    Played played(row);
+    auto& rig = played.rig;
+    const auto& view = HalvorineGUITestAccess::reverseView(rig.panel());
+    const auto now = rig.lastTickSeconds();
+    Measured m;
+    int blocks = 0;
+    auto worst = 0.0, newest = -1.0;
+
+    for (const auto& slot : view.reverseSnapshots)
+    {
+        if (!slot.active)
+            continue;
+
+        ++blocks;
+        const auto began = now - slot.age;
+        const auto origin = row.entry == Entry::engage ? played.entryTime : 0.0;
+        const auto windows = (began - origin) / played.bar;
+        worst = std::max(worst, std::abs(windows - std::round(windows)) * played.bar);
+        newest = std::max(newest, began);
+    }
+
+    // The newest block is the engine's newest pass.
+    const auto origin = row.entry == Entry::engage ? played.entryTime : 0.0;
+    const auto newestPass = origin + std::floor((now - origin) / played.bar + 1e-9) * played.bar;
+    m.check(blocks >= 1 && std::abs(newest - newestPass) <= recordStep,
+            std::to_string(blocks) + " blocks, the newest from " + fixed(newest) + " s (engine " + fixed(newestPass) +
+                ")");
+    m.check(worst <= recordStep, "furthest block edge from the engine's: " + fixed(worst * 1000.0, 2) + " ms");
+    return m;
+}
+
+// The triggered Stop marker against the engine's tape: its run since the press, over the engine's window.
+Measured stopTruth(const Row& row)
+{
+    Rig rig(900, 660, sampleRate);
+    rig.head.numerator = row.beatsPerBar;
+    const auto bar = row.beatsPerBar * beat;
+    rig.set(ParameterIDs::mode, 2.0f);
+    rig.set(ParameterIDs::sync, 1.0f);
+    rig.set(ParameterIDs::timeDivision, 12.0f);
+    rig.set(ParameterIDs::triggerMode, 1.0f);
+    const auto input = [](double t) { return LiveView::music(t); };
+    rig.play((1.0 + row.at) * bar, input);
+    const auto press = rig.seconds();
+    rig.set(ParameterIDs::trigger, 1.0f);
+
+    Measured m;
+    m.text = "marker's share of the curve (engine's) at a quarter, half and three quarters of a bar:";
+
+    for (const auto share : {0.25, 0.5, 0.75})
+    {
+        rig.play(press + share * bar - rig.seconds(), input);
+        const auto shown = HalvorineGUITestAccess::tapeView(rig.panel()).tapeProgress;
+        const auto engine = (rig.lastTickSeconds() - press) / bar;
+        m.check(std::abs(shown - engine) < 0.01, " " + fixed(shown, 2) + " (" + fixed(engine, 2) + ")");
+    }
+
+    return m;
+}
+} // namespace
+
+TEST(ViewPeriods, EveryLoopingPictureFollowsTheEnginesPeriodsHoweverItWasEntered)
+{
+    const struct
+    {
+        Row row;
+        Measured (*measure)(const Row&);
+    } rows[] = {
+        {{"Repeat, chosen at a third of a bar", 4, Entry::mode, 1.0 / 3.0}, sliceTruth},
+        {{"Repeat, chosen at two thirds of a bar", 4, Entry::mode, 2.0 / 3.0}, sliceTruth},
+        {{"Repeat, Engage at a third of a bar", 4, Entry::engage, 1.0 / 3.0}, sliceTruth},
+        {{"Repeat, Engage at two thirds of a bar", 4, Entry::engage, 2.0 / 3.0}, sliceTruth},
+        {{"Repeat, editor opened mid-bar", 4, Entry::editor, 0.5}, sliceTruth},
+        {{"Repeat in 3-4, chosen at a third of a bar", 4, Entry::mode, 1.0 / 3.0, 3}, sliceTruth},
+        {{"Stutter, chosen at a third of a bar", 3, Entry::mode, 1.0 / 3.0}, sliceTruth},
+        {{"Stutter, chosen at two thirds of a bar", 3, Entry::mode, 2.0 / 3.0}, sliceTruth},
+        {{"Stutter, Engage at a third of a bar", 3, Entry::engage, 1.0 / 3.0}, sliceTruth},
+        {{"Stutter, Engage at two thirds of a bar", 3, Entry::engage, 2.0 / 3.0}, sliceTruth},
+        {{"Stutter, editor opened mid-bar", 3, Entry::editor, 0.5}, sliceTruth},
+        {{"Stutter in 3-4, Engage at two thirds of a bar", 3, Entry::engage, 2.0 / 3.0, 3}, sliceTruth},
+        {{"Reverse, chosen at a third of a bar", 1, Entry::mode, 1.0 / 3.0}, reverseTruth},
+        {{"Reverse, Engage at two thirds of a bar", 1, Entry::engage, 2.0 / 3.0}, reverseTruth},
+        {{"Reverse, editor opened mid-bar", 1, Entry::editor, 0.5}, reverseTruth},
+        {{"Reverse in 3-4, chosen at two thirds of a bar", 1, Entry::mode, 2.0 / 3.0, 3}, reverseTruth},
+        {{"Stop, Engage at a third of a bar", 2, Entry::engage, 1.0 / 3.0}, stopTruth},
+        {{"Stop in 3-4, Engage at two thirds of a bar", 2, Entry::engage, 2.0 / 3.0, 3}, stopTruth},
+    };
+
+    juce::String report;
+
+    for (const auto& r : rows)
+    {
+        const auto measured = r.measure(r.row);
+        report << r.row.name << ": " << measured.text << "\n";
+        EXPECT_TRUE(measured.holds) << r.row.name << ": " << measured.text;
+    }
+
+    GuiTest::outputFolder().getChildFile("view-periods.txt").replaceWithText(report);
+}
