@@ -39,8 +39,12 @@ bool isSign(juce::juce_wchar c)
     return c == '-' || c == '+';
 }
 
-// The characters a number is read from: digits, '.' and '-', and an exponent ("e", "E-", "e+") only where it
-// joins a mantissa to its digits, so the "e" of "sec" or of a word never becomes one.
+// U+2212, the minus sign of typeset text.
+constexpr juce::juce_wchar minusSign = 0x2212;
+
+// The characters a number is read from: digits, '.', ',' and '-' (a minus sign becomes one), and an exponent
+// ("e", "E-", "e+") only where it joins a mantissa to its digits, so the "e" of "sec" or of a word never
+// becomes one.
 juce::String numberCharactersOf(const juce::String& text)
 {
     std::vector<juce::juce_wchar> characters;
@@ -56,9 +60,9 @@ juce::String numberCharactersOf(const juce::String& text)
 
     for (size_t i = 0; i < length; ++i)
     {
-        const auto c = characters[i];
+        const auto c = characters[i] == minusSign ? juce::juce_wchar('-') : characters[i];
 
-        if (isDigit(c) || c == '.' || c == '-')
+        if (isDigit(c) || c == '.' || c == ',' || c == '-')
         {
             kept += c;
             continue;
@@ -86,6 +90,59 @@ juce::String numberCharactersOf(const juce::String& text)
     }
 
     return kept;
+}
+
+// The ways the number at the start of kept reads, each as digits, '.', '-' and exponent only.
+struct Readings
+{
+    juce::String number;    // the only reading, or the thousands one when there are two
+    juce::String asDecimal; // the reading with the comma as a decimal point, when the text reads both ways
+    bool zeroGroup = false; // the three digits after that comma are 000
+};
+
+// How many digits start at index.
+int digitRun(const juce::String& text, int index)
+{
+    int count = 0;
+
+    while (isDigit(text[index + count]))
+        ++count;
+
+    return count;
+}
+
+// Gives the comma after the number's leading digits its meaning (see parse in the header). A comma without a
+// digit after it, or one after the number's decimal point, ends the number as any other character would.
+Readings readingsOf(const juce::String& kept)
+{
+    const auto start = kept[0] == '-' ? 1 : 0;
+    const auto integerDigits = digitRun(kept, start);
+    const auto comma = start + integerDigits;
+
+    if (kept[comma] != ',')
+        return {kept, {}, false};
+
+    if (!isDigit(kept[comma + 1]))
+        return {kept.substring(0, comma), {}, false};
+
+    const auto asDecimal = kept.substring(0, comma) + "." + kept.substring(comma + 1);
+    const auto canGroup = integerDigits >= 1 && integerDigits <= 3 && kept[start] != '0';
+
+    // Past the groups of exactly three digits that each follow a comma.
+    auto end = comma;
+
+    while (kept[end] == ',' && digitRun(kept, end + 1) == 3)
+        end += 4;
+
+    if (!canGroup || end == comma)
+        return {asDecimal, {}, false};
+
+    const auto thousands = kept.substring(0, end).removeCharacters(",") + kept.substring(end);
+
+    if (end > comma + 4 || kept[end] == '.')
+        return {thousands, {}, false};
+
+    return {thousands, asDecimal, kept.substring(comma + 1, comma + 4) == "000"};
 }
 
 // The number at the start of kept: [-] digits [. digits] [e [+-] digits], with a digit in the mantissa.
@@ -176,16 +233,28 @@ std::optional<double> parse(const juce::String& text, Kind kind, double minimum,
     const auto trimmed = text.trim();
     const auto inSeconds = kind == Kind::time && trimmed.containsIgnoreCase("s") && !trimmed.containsIgnoreCase("ms");
 
-    auto value = leadingNumberOf(numberCharactersOf(trimmed));
+    // A number too large for a double reads as infinity: it clamps to the top like any other large number.
+    const auto valueOf = [&](const juce::String& reading) -> std::optional<double>
+    {
+        const auto value = leadingNumberOf(reading);
+
+        if (!value.has_value() || std::isnan(*value))
+            return std::nullopt;
+
+        return juce::jlimit(minimum, maximum, inSeconds ? *value * 1000.0 : *value) + 0.0;
+    };
+
+    const auto readings = readingsOf(numberCharactersOf(trimmed));
+    const auto value = valueOf(readings.number);
 
     // No number in the text: nothing to write.
-    if (!value.has_value() || std::isnan(*value))
-        return std::nullopt;
+    if (!value.has_value() || readings.asDecimal.isEmpty())
+        return value;
 
-    if (inSeconds)
-        *value *= 1000.0;
+    if (readings.zeroGroup || valueOf(readings.asDecimal) == value)
+        return value;
 
-    // A number too large for a double reads as infinity: it clamps to the top like any other large number.
-    return juce::jlimit(minimum, maximum, *value) + 0.0;
+    // Two readings that lead to different values: which one was meant cannot be told.
+    return std::nullopt;
 }
 } // namespace ValueText

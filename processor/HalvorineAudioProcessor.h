@@ -123,6 +123,7 @@ private:
     ModeSettings readModeSettingsFromParameters() const;
     int currentModeIndex() const;
     juce::ValueTree makeParameterTreeFrom(const juce::ValueTree& state);
+    void holdExactParameterValues();
 
     void addParameterListeners();
     void removeParameterListeners();

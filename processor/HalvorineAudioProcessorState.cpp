@@ -217,6 +217,22 @@ juce::ValueTree HalvorineAudioProcessor::makeParameterTreeFrom(const juce::Value
     return tree;
 }
 
+void HalvorineAudioProcessor::holdExactParameterValues()
+{
+    // The framework writes a restored value only when it differs from the value the parameter holds,
+    // compared as plain values. An on/off parameter keeps the raw number a host last sent it (0.46 reads
+    // as off), so a restored off is skipped and the host goes on reading 0.46. Each parameter is given
+    // exactly the normalised form of the value it now holds; the others already hold it and are left be.
+    for (size_t i = 0; i < allParameterIds.size(); ++i)
+    {
+        auto* parameter = apvts.getParameter(allParameterIds[i]);
+        const auto exact = parameter->convertTo0to1(rawParameters[i]->load());
+
+        if (parameter->getValue() != exact)
+            parameter->setValueNotifyingHost(exact);
+    }
+}
+
 void HalvorineAudioProcessor::applyFullState(const juce::ValueTree& state, bool restoreUi, bool restoreWindowSize)
 {
     if (!state.isValid())
@@ -234,6 +250,7 @@ void HalvorineAudioProcessor::applyFullState(const juce::ValueTree& state, bool 
     {
         const auto previous = applyingState.exchange(true);
         apvts.replaceState(makeParameterTreeFrom(state));
+        holdExactParameterValues();
         applyingState.exchange(previous);
     }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, then builds and runs every test through CTest:
-#   1. the test configuration (gcc, Release, JUCE assertions and leaks reported): unit, host and gui tests;
+#   1. the test configuration (gcc, Release, JUCE assertions and leaks reported): unit, host and gui tests, then the
+#      VST3 validators on its bundle when ../shared/validators is there (scripts/run-validators.sh);
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer (clang): unit and host tests, then each fuzzer for a bounded time;
 #   3. ThreadSanitizer (clang): the concurrency tests.
 # HALVORINE_QUICK=1 runs stage 1 only (for a quick local check; CI runs everything).
@@ -36,6 +37,7 @@ echo "== Test build"
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVORINE_CHECKED=ON
 cmake --build build-tests -j "$jobs"
 run_ctest build-tests
+bash scripts/run-validators.sh build-tests/Halvorine_artefacts/Release/VST3/Halvorine.vst3
 
 if [[ "${HALVORINE_QUICK:-0}" == "1" ]]; then
     exit 0

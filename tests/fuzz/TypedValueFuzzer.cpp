@@ -1,7 +1,8 @@
 // Types arbitrary text into each of the panel's value read-outs (units, separators, signs, exponents,
 // huge and tiny numbers, other scripts): the read-out either writes a finite value inside its
 // parameter's range or writes nothing, and what it shows afterwards reads back as that same value.
-// Text without a digit writes nothing; a text that is just a number writes that number, clamped.
+// Text without a digit writes nothing; a text that is just a number writes that number, clamped, unless its
+// comma reads two ways that write different values.
 #include "FuzzSupport.h"
 
 #include "ValueText.h"
@@ -50,9 +51,18 @@ bool isDigit(juce::juce_wchar c)
     return c >= '0' && c <= '9';
 }
 
-// The value of a text that is nothing but a number, exponent form included ("-2.5", "1e9", ".5E-3"), read
-// by the C library; nothing for any other text.
-std::optional<double> plainNumberOf(const juce::String& text)
+// What a text that is nothing but a number reads as: a sign ('-', U+2212 or '+'), digits with one '.' or ','
+// among them (a comma with a digit after it), an exponent ("-2.5", "1e9", ".5E-3", "+0,5"), read by the C
+// library with the comma as a point. A comma that could group thousands (one to three digits before it, the
+// first not 0, exactly three after) also reads as thousands: "1,500" is 1.5 or 1500.
+struct PlainNumber
+{
+    double value;
+    std::optional<double> asThousands;
+    bool zeroGroup; // the three digits after that comma are 000
+};
+
+std::optional<PlainNumber> plainNumberOf(const juce::String& text)
 {
     const auto trimmed = text.trim();
     auto p = trimmed.getCharPointer();
@@ -64,18 +74,25 @@ std::optional<double> plainNumberOf(const juce::String& text)
         return count;
     };
 
-    if (*p == '-' || *p == '+')
+    if (*p == '-' || *p == '+' || *p == 0x2212)
         ++p;
 
-    auto mantissaDigits = skipDigits();
+    const auto leading = p;
+    const auto integerDigits = skipDigits();
+    auto mantissaDigits = integerDigits;
+    auto separator = juce::juce_wchar(0);
+    int fractionDigits = 0;
 
-    if (*p == '.')
+    if (*p == '.' || *p == ',')
     {
+        separator = *p;
         ++p;
-        mantissaDigits += skipDigits();
+        fractionDigits = skipDigits();
+        mantissaDigits += fractionDigits;
     }
 
-    if (mantissaDigits == 0)
+    // A comma is a decimal comma only with a digit after it.
+    if (mantissaDigits == 0 || (separator == ',' && fractionDigits == 0))
         return std::nullopt;
 
     if (*p == 'e' || *p == 'E')
@@ -92,13 +109,28 @@ std::optional<double> plainNumberOf(const juce::String& text)
     if (!p.isEmpty())
         return std::nullopt;
 
-    // The characters as the text decodes them: a digit may arrive in an overlong byte form that the C library
-    // would not read as one, while a read-out sees the character.
-    std::string ascii;
+    // The characters as the text decodes them, in the C library's form: a digit may arrive in an overlong byte
+    // form that the C library would not read as one, while a read-out sees the character.
+    std::string ascii, grouped;
     for (auto c = trimmed.getCharPointer(); !c.isEmpty(); ++c)
-        ascii += static_cast<char>(*c);
+    {
+        const auto character = *c == 0x2212 ? juce::juce_wchar('-') : *c;
+        ascii += character == ',' ? '.' : static_cast<char>(character);
 
-    return std::strtod(ascii.c_str(), nullptr);
+        if (character != ',')
+            grouped += static_cast<char>(character);
+    }
+
+    PlainNumber number{std::strtod(ascii.c_str(), nullptr), std::nullopt, false};
+
+    if (separator == ',' && integerDigits >= 1 && integerDigits <= 3 && *leading != '0' && fractionDigits == 3)
+    {
+        number.asThousands = std::strtod(grouped.c_str(), nullptr);
+        const auto comma = juce::String(leading).indexOfChar(',');
+        number.zeroGroup = juce::String(leading).substring(comma + 1, comma + 4) == "000";
+    }
+
+    return number;
 }
 
 void typeInto(const ReadOut& readOut, const juce::String& text)
@@ -115,13 +147,24 @@ void typeInto(const ReadOut& readOut, const juce::String& text)
     if (!text.containsAnyOf("0123456789"))
         Fuzz::checkThat(!typed.has_value(), [&] { return "typed " + text.quoted() + " read as a number"; });
 
-    // A text that is a number, in exponent form too, reads as that number, clamped.
+    // A text that is a number, in exponent form too, reads as that number, clamped. One that reads two ways
+    // writes what both give, the thousands when its group is 000, and otherwise nothing.
     if (const auto plain = plainNumberOf(text))
     {
-        const auto expected = juce::jlimit(static_cast<double>(range.start), static_cast<double>(range.end), *plain);
-        Fuzz::checkThat(typed.has_value() &&
-                            std::abs(*typed - expected) <= 1.0e-9 * juce::jmax(1.0, std::abs(expected)),
-                        [&] { return "typed " + text.quoted() + " did not read as " + juce::String(expected); });
+        const auto clamped = [&range](double v)
+        { return juce::jlimit(static_cast<double>(range.start), static_cast<double>(range.end), v); };
+        const auto near = [](double a, double b) { return std::abs(a - b) <= 1.0e-9 * juce::jmax(1.0, std::abs(b)); };
+        std::optional<double> expected = clamped(plain->value);
+
+        if (plain->asThousands.has_value() && (plain->zeroGroup || clamped(*plain->asThousands) != *expected))
+            expected = plain->zeroGroup ? std::optional<double>(clamped(*plain->asThousands)) : std::nullopt;
+
+        Fuzz::checkThat(typed.has_value() == expected.has_value() && (!typed.has_value() || near(*typed, *expected)),
+                        [&]
+                        {
+                            return "typed " + text.quoted() + " did not read as " +
+                                   (expected.has_value() ? juce::String(*expected) : juce::String("nothing"));
+                        });
     }
 
     if (!typed.has_value())

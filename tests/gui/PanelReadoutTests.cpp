@@ -53,6 +53,20 @@ TEST(PanelReadoutTyping, TypedTextsWriteClampedValues)
         {"Mix", ParameterIDs::mix, 100.0f, "42.5 %", 42.5f, "42%"},
         {"Smooth", ParameterIDs::smooth, 35.0f, "-5", 0.0f, "0%"},
         {"Drift Rate", ParameterIDs::warpRate, 0.18f, "0.5 Hz", 0.5f, "0.50 Hz"},
+        // A decimal comma, a comma grouping thousands, a comma that could be either (nothing is written) and
+        // the typeset minus sign U+2212 ("\342\210\222" in UTF-8).
+        {"Output", ParameterIDs::output, 0.0f, "2,5", 2.5f, "+2.5 dB"},
+        {"Output", ParameterIDs::output, 0.0f, "-0,5 dB", -0.5f, "-0.5 dB"},
+        {"Mix", ParameterIDs::mix, 100.0f, "0,5", 0.5f, "0%"},
+        {"Mix", ParameterIDs::mix, 100.0f, "12,5 %", 12.5f, "12%"},
+        {"Free Time", ParameterIDs::freeTimeMs, 1000.0f, "1,5 s", 1500.0f, "1.50 s"},
+        {"Free Time", ParameterIDs::freeTimeMs, 500.0f, "1,000 ms", 1000.0f, "1.00 s"},
+        {"Output", ParameterIDs::output, 0.0f, "12,500", 12.0f, "+12.0 dB"},
+        {"Free Time", ParameterIDs::freeTimeMs, 1000.0f, "1,500", 1000.0f, "1.00 s"},
+        {"Free Time", ParameterIDs::freeTimeMs, 1000.0f, "12,500", 1000.0f, "1.00 s"},
+        {"Mix", ParameterIDs::mix, 50.0f, "1,500", 50.0f, "50%"},
+        {"Output", ParameterIDs::output, 0.0f, "\342\210\2226", -6.0f, "-6.0 dB"},
+        {"Output", ParameterIDs::output, -3.0f, "+6 dB", 6.0f, "+6.0 dB"},
     };
 
     GuiTest::ScopedTestClock clock;
@@ -71,11 +85,12 @@ TEST(PanelReadoutTyping, TypedTextsWriteClampedValues)
         auto* editor = label.getCurrentTextEditor();
         ASSERT_NE(editor, nullptr) << c.slider;
         editor->selectAll();
-        if (juce::String(c.typed).isEmpty())
+        const auto typed = juce::String::fromUTF8(c.typed);
+        if (typed.isEmpty())
             f.key(juce::KeyPress(juce::KeyPress::backspaceKey));
         else
-            f.type(c.typed);
-        EXPECT_EQ(editor->getText(), juce::String(c.typed)) << "the typed keys reach the editor";
+            f.type(typed);
+        EXPECT_EQ(editor->getText(), typed) << "the typed keys reach the editor";
         f.key(juce::KeyPress(juce::KeyPress::returnKey));
         GuiTest::PanelFixture::pumpUntil([&label] { return label.getCurrentTextEditor() == nullptr; });
 

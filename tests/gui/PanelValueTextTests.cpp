@@ -86,11 +86,90 @@ TEST(PanelValueText, ParsesTypedTextIntoTheRange)
     }
 }
 
+// A decimal comma was dropped ("2,5" read as 25, then clamped) and a typeset minus sign (U+2212) with it,
+// so "−6" read as +6.
+TEST(PanelValueText, ReadsADecimalCommaAndATypesetMinusSign)
+{
+    const struct
+    {
+        const char* text; // UTF-8
+        Kind kind;
+        double minimum, maximum;
+        double expected;
+    } cases[] = {
+        // A decimal comma.
+        {"2,5", Kind::decibels, -18, 12, 2.5},
+        {"-0,5 dB", Kind::decibels, -18, 12, -0.5},
+        {"12,5 %", Kind::percent, 0, 100, 12.5},
+        {"0,5", Kind::percent, 0, 100, 0.5},
+        {"1,5 s", Kind::time, 10, 16000, 1500},
+        {"0,25 Hz", Kind::hertz, 0.01, 2, 0.25},
+        {",5", Kind::percent, 0, 100, 0.5},
+        {"0,500", Kind::percent, 0, 100, 0.5},  // a group never starts with 0
+        {"1,5000", Kind::percent, 0, 100, 1.5}, // nor has four digits
+        {"1000,5 ms", Kind::time, 10, 16000, 1000.5},
+        {"2,5e1", Kind::percent, 0, 100, 25},
+        {"1,2,3", Kind::percent, 0, 100, 1.2},
+        {"5,", Kind::percent, 0, 100, 5},
+        // A comma that groups thousands.
+        {"1,000 ms", Kind::time, 10, 16000, 1000},
+        {"12,000", Kind::time, 10, 16000, 12000},
+        {"12,500", Kind::decibels, -18, 12, 12}, // +12 dB read either way
+        {"12,500", Kind::hertz, 0.01, 2, 2},
+        {"1,000,000", Kind::time, 10, 16000, 16000},
+        {"1,234.5", Kind::time, 10, 16000, 1234.5},
+        {"-1,000", Kind::decibels, -18, 12, -18},
+        // Signs; "\342\210\222" is U+2212 in UTF-8.
+        {"\342\210\2226", Kind::decibels, -18, 12, -6},
+        {"\342\210\2226 dB", Kind::decibels, -18, 12, -6},
+        {"\342\210\2220,5 dB", Kind::decibels, -18, 12, -0.5},
+        {"\342\210\2221e1", Kind::decibels, -18, 12, -10},
+        {"+6 dB", Kind::decibels, -18, 12, 6},
+        {"+0,5", Kind::decibels, -18, 12, 0.5},
+        {"+1,5 s", Kind::time, 10, 16000, 1500},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = juce::String::fromUTF8(c.text);
+        const auto value = ValueText::parse(text, c.kind, c.minimum, c.maximum);
+        ASSERT_TRUE(value.has_value()) << c.text;
+        EXPECT_NEAR(*value, c.expected, 1e-9) << "\"" << c.text << "\"";
+    }
+}
+
+// A comma after one to three digits and before three reads as thousands or as a decimal point. Where the two
+// readings write different values, the text is as unclear as one without a number: nothing is written.
+TEST(PanelValueText, ACommaThatReadsTwoWaysWritesNothingWhenTheValuesDiffer)
+{
+    const struct
+    {
+        const char* text;
+        Kind kind;
+        double minimum, maximum;
+    } cases[] = {
+        {"1,500", Kind::time, 10, 16000},       // 1500 ms or 1.5 ms (10 ms)
+        {"1,500", Kind::percent, 0, 100},       // 100 % or 1.5 %
+        {"1,500", Kind::decibels, -18, 12},     // +12 dB or 1.5 dB
+        {"-1,500 dB", Kind::decibels, -18, 12}, // -18 dB or -1.5 dB
+        {"12,500", Kind::time, 10, 16000},      // 12.5 s or 12.5 ms
+        {"12,500", Kind::percent, 0, 100},      // 100 % or 12.5 %
+        {"1,500 s", Kind::time, 10, 16000},     // 16 s or 1.5 s
+        {"250,125 ms", Kind::time, 10, 16000},  // 16 s or 250.125 ms
+        {"1,500e-3", Kind::percent, 0, 100},    // 1.5 % or 0.0015 %
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FALSE(ValueText::parse(c.text, c.kind, c.minimum, c.maximum).has_value()) << "\"" << c.text << "\"";
+}
+
 TEST(PanelValueText, TextWithoutANumberGivesNothing)
 {
-    for (const auto* text : {"abc", "", "   ", "-", ".", "-.", "--5", "nan", "NaN", "inf", "-inf", "e", "dB", "%"})
+    for (const auto* text : {"abc", "", "   ", "-", ".", "-.", "--5", "nan", "NaN", "inf", "-inf", "e", "dB", "%", ",",
+                             ",-5", "\342\210\222"})
         for (const auto kind : {Kind::time, Kind::decibels, Kind::hertz, Kind::percent})
-            EXPECT_FALSE(ValueText::parse(text, kind, -18, 16000).has_value()) << "\"" << text << "\"";
+            EXPECT_FALSE(ValueText::parse(juce::String::fromUTF8(text), kind, -18, 16000).has_value())
+                << "\"" << text << "\"";
 }
 
 TEST(PanelValueText, OverlongNumbersClampAndUnusableRangesGiveNothing)

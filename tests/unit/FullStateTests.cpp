@@ -1,5 +1,9 @@
 #include "StateTestSupport.h"
 
+#include <functional>
+#include <map>
+#include <vector>
+
 using namespace StateTest;
 
 namespace
@@ -349,4 +353,101 @@ TEST(FullState, ApplyingStateDoesNotMarkThePresetModified)
 
     processor.setParameterValue("mix", 10.0f, true);
     EXPECT_EQ(processor.getCurrentPresetDisplayName(), "Clean *");
+}
+
+// A host may leave an on/off parameter at any raw value that reads the same (0.46 is off, 0.7 on). The
+// framework's restore skipped a write whose plain value was unchanged, so the raw value stayed and a host read
+// it back instead of the state's 0 or 1. Every way a whole state is applied must leave each parameter holding
+// exactly the normalised form of its value, and tell the host of the on/off values it corrects.
+TEST(FullState, OnOffParametersLeftAtARawValueComeBackAsExactlyZeroOrOne)
+{
+    using Apply = std::function<void(HalvorineAudioProcessor&)>;
+
+    const auto mixGesture = [](HalvorineAudioProcessor& processor)
+    {
+        processor.beginUndoGesture("Change mix");
+        processor.setParameterFromGui("mix", 20.0f);
+        processor.endUndoGesture();
+    };
+
+    juce::MemoryBlock block;
+
+    const struct
+    {
+        const char* name;
+        Apply prepare; // after the values are set, before the host's raw values arrive
+        Apply apply;
+    } ways[] = {
+        {"host state block", [&](HalvorineAudioProcessor& processor) { block = stateBlockOf(processor); },
+         [&](HalvorineAudioProcessor& processor) { restore(processor, block); }},
+        {"undo", mixGesture, [](HalvorineAudioProcessor& processor) { processor.undo(); }},
+        {"redo",
+         [&](HalvorineAudioProcessor& processor)
+         {
+             mixGesture(processor);
+             processor.undo();
+         },
+         [](HalvorineAudioProcessor& processor) { processor.redo(); }},
+        {"user preset",
+         [](HalvorineAudioProcessor& processor)
+         {
+             freshPresetsFolder();
+             ASSERT_TRUE(processor.saveUserPreset("Switches"));
+         },
+         [](HalvorineAudioProcessor& processor) { ASSERT_TRUE(processor.loadUserPreset("Switches")); }},
+        {"factory preset", {}, [](HalvorineAudioProcessor& processor) { processor.loadFactoryPreset("Tape Stop"); }},
+    };
+
+    struct Recorder final : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged(int index, float value) override { told[index].push_back(value); }
+        void parameterGestureChanged(int, bool) override {}
+        std::map<int, std::vector<float>> told;
+    };
+
+    const char* onOffIds[] = {"power", "sync", "loopSync", "trigger"};
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        HalvorineAudioProcessor processor;
+        setParameters(processor, nonDefaultValues());
+
+        if (way.prepare)
+            way.prepare(processor);
+
+        // What a host sends: the same reading, another raw value.
+        for (const auto* id : onOffIds)
+        {
+            auto* parameter = processor.apvts.getParameter(id);
+            parameter->setValueNotifyingHost(parameter->getValue() >= 0.5f ? 0.7f : 0.46f);
+        }
+
+        Recorder recorder;
+
+        for (auto* parameter : processor.getParameters())
+            parameter->addListener(&recorder);
+
+        way.apply(processor);
+
+        for (auto* parameter : processor.getParameters())
+            parameter->removeListener(&recorder);
+
+        for (const auto* id : allParameterIds)
+        {
+            auto* parameter = processor.apvts.getParameter(id);
+            const auto held = processor.getParameterValue(id);
+            EXPECT_EQ(parameter->getValue(), parameter->convertTo0to1(held)) << id;
+        }
+
+        for (const auto* id : onOffIds)
+        {
+            auto* parameter = processor.apvts.getParameter(id);
+            const auto value = parameter->getValue();
+            EXPECT_TRUE(value == 0.0f || value == 1.0f) << id << " reads " << value;
+
+            const auto& told = recorder.told[parameter->getParameterIndex()];
+            EXPECT_TRUE(!told.empty() && told.back() == value) << id << " was not told to the host";
+        }
+    }
 }
