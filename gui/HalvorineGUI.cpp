@@ -69,6 +69,9 @@ HalvorineGUI::~HalvorineGUI()
     if (mouseGestureOpen)
         endMouseGesture();
 
+    if (openPairTouch != nullptr)
+        openPairTouch->endChangeGesture();
+
     detachChildren();
 
     engageAttachment.reset();

@@ -153,7 +153,9 @@ private:
     void setUpStepButtonsAndBoxes();
     void stepComboBox(juce::ComboBox& box, int step);
     void handleModeClick(int modeIndex);
-    void handleChoiceClick(const juce::String& parameterId, float value, bool relayout);
+    void handleChoiceClick(const juce::Button& button, const juce::String& parameterId, float value, bool relayout);
+    // The host touch a click on one button of a pair opened with its partner's turn-off click, until its own click.
+    juce::RangedAudioParameter* openPairTouch = nullptr;
     void handleDivisionChange(juce::ComboBox& box, const juce::String& parameterId, const juce::String& undoName);
     void syncDivisionBox(juce::ComboBox& box, const juce::String& parameterId);
     void detachChildren();
