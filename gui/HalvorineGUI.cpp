@@ -210,6 +210,10 @@ void HalvorineGUI::refreshSelections()
 //==============================================================================
 void HalvorineGUI::paint(juce::Graphics& g)
 {
+    // Shown again, the window asks for a frame before the next tick would come: it shows what is, not what was.
+    if (windowHidden)
+        timerCallback();
+
     // Background, header, section panels, display, captions and footer (gui/PanelFrame.cpp).
     paintFrame(g);
 }
@@ -230,8 +234,27 @@ void HalvorineGUI::applyDimming()
     logo.setAlpha(on ? 1.0f : 0.84f);
 }
 
+bool HalvorineGUI::followWindowVisibility()
+{
+    const auto hidden = isWindowHidden != nullptr && isWindowHidden();
+
+    if (hidden != windowHidden)
+    {
+        windowHidden = hidden;
+
+        if (onHiddenChanged != nullptr)
+            onHiddenChanged(hidden);
+    }
+
+    return hidden;
+}
+
 void HalvorineGUI::timerCallback()
 {
+    // A host may close the window by hiding it: nothing is animated or painted until it shows again.
+    if (followWindowVisibility())
+        return;
+
     refreshSelections();
     updateControlVisibility();
     updateValueLabels();
