@@ -12,9 +12,15 @@ class LiveEditorWindow
 {
 public:
     // Opens the processor's editor (createEditor) in a window at (x, y), scaled as a host scales it for a display
-    // of that many pixels per point (the framework's plug-in wrappers call setScaleFactor).
-    LiveEditorWindow(juce::AudioProcessor& processor, int x, int y, float hostScale = 1.0f);
+    // of that many pixels per point (the framework's plug-in wrappers call setScaleFactor). With inHostWindow the
+    // window goes inside a window of the host's own at the top left of the screen, as a DAW embeds a plug-in's
+    // view, so that the host can hide it.
+    LiveEditorWindow(juce::AudioProcessor& processor, int x, int y, float hostScale = 1.0f, bool inHostWindow = false);
     ~LiveEditorWindow();
+
+    // Hides or shows the host's window around the editor, as a DAW that closes a plug-in's window only by hiding
+    // it; the editor is not told. Only with inHostWindow.
+    void setHiddenByHost(bool hidden);
 
     juce::AudioProcessorEditor& getEditor() noexcept { return *editor; }
 
@@ -33,6 +39,7 @@ private:
     class Holder;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<Holder> holder;
+    unsigned long hostWindow = 0;
 
     JUCE_DECLARE_NON_COPYABLE(LiveEditorWindow)
 };
