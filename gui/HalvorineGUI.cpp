@@ -56,7 +56,7 @@ HalvorineGUI::HalvorineGUI(HalvorineAudioProcessor& processorToUse)
     // Opening the editor writes the current mode's timing into the per-mode memory.
     processor.storeModeSettings(getModeIndex());
     updateControlVisibility();
-    startTimer(50);
+    startTimer(tickIntervalMs);
 }
 
 HalvorineGUI::~HalvorineGUI()
@@ -241,6 +241,11 @@ bool HalvorineGUI::followWindowVisibility()
     if (hidden != windowHidden)
     {
         windowHidden = hidden;
+
+        // Hidden, the timer only looks now and then whether the window shows again: mostly the first frame the
+        // window asks for (paint) wakes the panel at once.
+        if (isTimerRunning())
+            startTimer(hidden ? hiddenPollIntervalMs : tickIntervalMs);
 
         if (onHiddenChanged != nullptr)
             onHiddenChanged(hidden);

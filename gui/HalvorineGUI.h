@@ -126,6 +126,8 @@ private:
     friend struct HalvorineGUITestAccess;
 
     void timerCallback() override;
+    static constexpr int tickIntervalMs = 50;
+    static constexpr int hiddenPollIntervalMs = 500;
     // Asks isWindowHidden and follows a change: answers whether the window is hidden now.
     bool followWindowVisibility();
     bool windowHidden = false;
