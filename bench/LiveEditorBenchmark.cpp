@@ -190,6 +190,7 @@ struct Cell
 {
     double message = 0.0, server = -1.0, paints = 0.0, megapixels = 0.0;
     double hiddenMessage = 0.0, hiddenServer = -1.0, hiddenPaints = 0.0; // with --hidden
+    double emptyWindowMessage = 0.0; // with --hidden: an empty window of the framework's, hidden, minus closed
 };
 
 juce::String fileNameFor(const Row& row, juce::Point<int> size)
@@ -212,7 +213,8 @@ std::vector<Cell> measureRow(const Row& row, const Settings& settings, pid_t ser
     const auto settle = settings.settleSeconds >= 0.0 ? settings.settleSeconds : row.settleSeconds;
     runMessageLoopFor(settle); // the engine's history fills
 
-    std::vector<std::vector<Sample>> open(settings.sizes.size()), hidden(settings.sizes.size());
+    std::vector<std::vector<Sample>> open(settings.sizes.size()), hidden(settings.sizes.size()),
+        emptyWindow(settings.sizes.size());
     std::vector<Sample> closed;
 
     for (int run = 0; run < settings.runs; ++run)
@@ -259,6 +261,18 @@ std::vector<Cell> measureRow(const Row& row, const Settings& settings, pid_t ser
             }
 
             window.reset();
+
+            if (settings.hidden)
+            {
+                // What is left of a hidden window that no code of ours runs in: the framework's own share.
+                auto empty = std::make_unique<LiveEditorWindow>(size);
+                runMessageLoopFor(0.3);
+                empty->setHiddenByHost(true);
+                runMessageLoopFor(0.5);
+                emptyWindow[s].push_back(measure(settings.seconds, server, nullptr));
+                empty.reset();
+            }
+
             runMessageLoopFor(0.3);
 
             if (settings.verbose)
@@ -269,9 +283,12 @@ std::vector<Cell> measureRow(const Row& row, const Settings& settings, pid_t ser
                     row.name, size.x, size.y, run + 1, 100.0 * o.messageShare, 100.0 * closed.back().messageShare,
                     100.0 * o.serverShare, o.paintsPerSecond, o.megapixelsPerSecond);
                 if (settings.hidden)
-                    std::fprintf(stderr, "  %s %dx%d run %d: hidden %.3f %% X %.3f %% %.1f paints/s\n", row.name,
-                                 size.x, size.y, run + 1, 100.0 * hidden[s].back().messageShare,
-                                 100.0 * hidden[s].back().serverShare, hidden[s].back().paintsPerSecond);
+                    std::fprintf(
+                        stderr,
+                        "  %s %dx%d run %d: hidden %.3f %% X %.3f %% %.1f paints/s; empty window hidden %.3f %%\n",
+                        row.name, size.x, size.y, run + 1, 100.0 * hidden[s].back().messageShare,
+                        100.0 * hidden[s].back().serverShare, hidden[s].back().paintsPerSecond,
+                        100.0 * emptyWindow[s].back().messageShare);
             }
         }
     }
@@ -282,7 +299,8 @@ std::vector<Cell> measureRow(const Row& row, const Settings& settings, pid_t ser
     std::vector<Cell> cells;
     for (size_t s = 0; s < settings.sizes.size(); ++s)
     {
-        std::vector<double> message, xServer, paints, megapixels, hiddenMessage, hiddenServer, hiddenPaints;
+        std::vector<double> message, xServer, paints, megapixels, hiddenMessage, hiddenServer, hiddenPaints,
+            emptyWindowMessage;
         for (size_t run = 0; run < open[s].size(); ++run)
         {
             message.push_back(open[s][run].messageShare - closed[run].messageShare);
@@ -297,10 +315,11 @@ std::vector<Cell> measureRow(const Row& row, const Settings& settings, pid_t ser
             if (hidden[s][run].serverShare >= 0.0 && closed[run].serverShare >= 0.0)
                 hiddenServer.push_back(hidden[s][run].serverShare - closed[run].serverShare);
             hiddenPaints.push_back(hidden[s][run].paintsPerSecond);
+            emptyWindowMessage.push_back(emptyWindow[s][run].messageShare - closed[run].messageShare);
         }
         cells.push_back({median(message), xServer.empty() ? -1.0 : median(xServer), median(paints), median(megapixels),
                          median(hiddenMessage), hiddenServer.empty() ? -1.0 : median(hiddenServer),
-                         median(hiddenPaints)});
+                         median(hiddenPaints), median(emptyWindowMessage)});
     }
     return cells;
 }
@@ -318,8 +337,9 @@ int run(const Settings& settings)
                     static_cast<double>(settings.hostScale));
     std::printf("Cells: message thread %%, X server %% (Xvfb, open minus closed), paints per second, megapixels "
                 "painted per second%s.\n\n| row |",
-                settings.hidden ? "; then, hidden by the host: message thread %, X server % (hidden minus closed) and "
-                                  "paints per second"
+                settings.hidden ? "; then, hidden by the host: message thread %, X server % (hidden minus closed), "
+                                  "paints per second, and in brackets what an empty window of the framework costs "
+                                  "hidden (minus closed)"
                                 : "");
     for (const auto& size : settings.sizes)
         std::printf(" %dx%d |", size.x, size.y);
@@ -344,8 +364,8 @@ int run(const Settings& settings)
                 std::printf(" (X %.1f)", 100.0 * cell.server);
             std::printf(" · %.0f/s · %.1f Mpx/s", cell.paints, cell.megapixels);
             if (settings.hidden)
-                std::printf(" · hidden %.2f (X %.2f) · %.1f/s", 100.0 * cell.hiddenMessage, 100.0 * cell.hiddenServer,
-                            cell.hiddenPaints);
+                std::printf(" · hidden %.2f (X %.2f) · %.1f/s [empty %.2f]", 100.0 * cell.hiddenMessage,
+                            100.0 * cell.hiddenServer, cell.hiddenPaints, 100.0 * cell.emptyWindowMessage);
             std::printf(" |");
         }
         std::printf("\n");

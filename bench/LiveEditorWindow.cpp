@@ -83,6 +83,16 @@ LiveEditorWindow::LiveEditorWindow(juce::AudioProcessor& processor, int x, int y
     holder->setVisible(true);
 }
 
+LiveEditorWindow::LiveEditorWindow(juce::Point<int> size) : emptyContent(std::make_unique<juce::Component>())
+{
+    emptyContent->setSize(size.x, size.y);
+    holder = std::make_unique<Holder>(*emptyContent);
+    hostWindow = HostXWindow::make(juce::jmax(1600, size.x), juce::jmax(1280, size.y));
+    holder->setTopLeftPosition(0, 0);
+    holder->addToDesktop(0, reinterpret_cast<void*>(hostWindow));
+    holder->setVisible(true);
+}
+
 LiveEditorWindow::~LiveEditorWindow()
 {
     holder.reset();
