@@ -58,6 +58,13 @@ public:
 
     void tick() { HalvorineGUITestAccess::tick(editor->getPanel()); }
 
+    // Paints what is waiting to be painted, now.
+    void paintPending()
+    {
+        editor->getPeer()->performAnyPendingRepaintsNow();
+        GuiTest::PanelFixture::pumpMessages();
+    }
+
     HalvorineAudioProcessor processor;
     const unsigned long hostWindow;
     CountingLook look;
@@ -74,6 +81,7 @@ TEST(EditorHiddenWindow, HiddenByTheHostItNeitherRefreshesNorPaintsAndItsFirstFr
     e.tick();
     ASSERT_TRUE(isOn(*e.editor, "ModeSlow"));
     ASSERT_TRUE(bar.isRefreshRunning());
+    e.paintPending();
 
     HostXWindow::hide(e.hostWindow);
     e.tick();
