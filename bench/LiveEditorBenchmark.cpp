@@ -42,6 +42,9 @@ struct Settings
     float hostScale = 1.0f; // --scale F: the editor scaled by the host, as on a display of F pixels per point
     bool verbose = false;
     bool smoke = false;
+    // --hidden: the editor opens inside a window of the host's, and after each open measurement the host hides that
+    // window (as a DAW whose "close" only hides it) and the editor is measured again, hidden.
+    bool hidden = false;
 };
 
 std::atomic<int> failedGrabs{0};
@@ -186,6 +189,8 @@ double median(std::vector<double> values)
 struct Cell
 {
     double message = 0.0, server = -1.0, paints = 0.0, megapixels = 0.0;
+    double hiddenMessage = 0.0, hiddenServer = -1.0, hiddenPaints = 0.0; // with --hidden
+    double emptyWindowMessage = 0.0; // with --hidden: an empty window of the framework's, hidden, minus closed
 };
 
 juce::String fileNameFor(const Row& row, juce::Point<int> size)
@@ -208,7 +213,8 @@ std::vector<Cell> measureRow(const Row& row, const Settings& settings, pid_t ser
     const auto settle = settings.settleSeconds >= 0.0 ? settings.settleSeconds : row.settleSeconds;
     runMessageLoopFor(settle); // the engine's history fills
 
-    std::vector<std::vector<Sample>> open(settings.sizes.size());
+    std::vector<std::vector<Sample>> open(settings.sizes.size()), hidden(settings.sizes.size()),
+        emptyWindow(settings.sizes.size());
     std::vector<Sample> closed;
 
     for (int run = 0; run < settings.runs; ++run)
@@ -223,7 +229,7 @@ std::vector<Cell> measureRow(const Row& row, const Settings& settings, pid_t ser
             processor->savedWindowHeight = static_cast<float>(size.y);
             processor->savedWindowSizeSet = true;
 
-            auto window = std::make_unique<LiveEditorWindow>(*processor, 0, 0, settings.hostScale);
+            auto window = std::make_unique<LiveEditorWindow>(*processor, 0, 0, settings.hostScale, settings.hidden);
             const auto actual = window->getEditor().getBounds();
             if (actual.getWidth() != size.x || actual.getHeight() != size.y)
                 std::fprintf(stderr, "warning: the editor opened at %dx%d, not %dx%d (display too small?)\n",
@@ -246,7 +252,27 @@ std::vector<Cell> measureRow(const Row& row, const Settings& settings, pid_t ser
             }
 
             open[s].push_back(measure(settings.seconds, server, window.get()));
+
+            if (settings.hidden)
+            {
+                window->setHiddenByHost(true);
+                runMessageLoopFor(0.5);
+                hidden[s].push_back(measure(settings.seconds, server, window.get()));
+            }
+
             window.reset();
+
+            if (settings.hidden)
+            {
+                // What is left of a hidden window that no code of ours runs in: the framework's own share.
+                auto empty = std::make_unique<LiveEditorWindow>(size);
+                runMessageLoopFor(0.3);
+                empty->setHiddenByHost(true);
+                runMessageLoopFor(0.5);
+                emptyWindow[s].push_back(measure(settings.seconds, server, nullptr));
+                empty.reset();
+            }
+
             runMessageLoopFor(0.3);
 
             if (settings.verbose)
@@ -256,6 +282,13 @@ std::vector<Cell> measureRow(const Row& row, const Settings& settings, pid_t ser
                     stderr, "  %s %dx%d run %d: open %.2f %% closed %.2f %% X %.2f %% %.1f paints/s %.2f Mpx/s\n",
                     row.name, size.x, size.y, run + 1, 100.0 * o.messageShare, 100.0 * closed.back().messageShare,
                     100.0 * o.serverShare, o.paintsPerSecond, o.megapixelsPerSecond);
+                if (settings.hidden)
+                    std::fprintf(
+                        stderr,
+                        "  %s %dx%d run %d: hidden %.3f %% X %.3f %% %.1f paints/s; empty window hidden %.3f %%\n",
+                        row.name, size.x, size.y, run + 1, 100.0 * hidden[s].back().messageShare,
+                        100.0 * hidden[s].back().serverShare, hidden[s].back().paintsPerSecond,
+                        100.0 * emptyWindow[s].back().messageShare);
             }
         }
     }
@@ -266,7 +299,8 @@ std::vector<Cell> measureRow(const Row& row, const Settings& settings, pid_t ser
     std::vector<Cell> cells;
     for (size_t s = 0; s < settings.sizes.size(); ++s)
     {
-        std::vector<double> message, xServer, paints, megapixels;
+        std::vector<double> message, xServer, paints, megapixels, hiddenMessage, hiddenServer, hiddenPaints,
+            emptyWindowMessage;
         for (size_t run = 0; run < open[s].size(); ++run)
         {
             message.push_back(open[s][run].messageShare - closed[run].messageShare);
@@ -275,8 +309,17 @@ std::vector<Cell> measureRow(const Row& row, const Settings& settings, pid_t ser
             paints.push_back(open[s][run].paintsPerSecond);
             megapixels.push_back(open[s][run].megapixelsPerSecond);
         }
-        cells.push_back(
-            {median(message), xServer.empty() ? -1.0 : median(xServer), median(paints), median(megapixels)});
+        for (size_t run = 0; run < hidden[s].size(); ++run)
+        {
+            hiddenMessage.push_back(hidden[s][run].messageShare - closed[run].messageShare);
+            if (hidden[s][run].serverShare >= 0.0 && closed[run].serverShare >= 0.0)
+                hiddenServer.push_back(hidden[s][run].serverShare - closed[run].serverShare);
+            hiddenPaints.push_back(hidden[s][run].paintsPerSecond);
+            emptyWindowMessage.push_back(emptyWindow[s][run].messageShare - closed[run].messageShare);
+        }
+        cells.push_back({median(message), xServer.empty() ? -1.0 : median(xServer), median(paints), median(megapixels),
+                         median(hiddenMessage), hiddenServer.empty() ? -1.0 : median(hiddenServer),
+                         median(hiddenPaints), median(emptyWindowMessage)});
     }
     return cells;
 }
@@ -293,7 +336,11 @@ int run(const Settings& settings)
         std::printf("The editor scaled %.2fx by the host (sizes in points).\n\n",
                     static_cast<double>(settings.hostScale));
     std::printf("Cells: message thread %%, X server %% (Xvfb, open minus closed), paints per second, megapixels "
-                "painted per second.\n\n| row |");
+                "painted per second%s.\n\n| row |",
+                settings.hidden ? "; then, hidden by the host: message thread %, X server % (hidden minus closed), "
+                                  "paints per second, and in brackets what an empty window of the framework costs "
+                                  "hidden (minus closed)"
+                                : "");
     for (const auto& size : settings.sizes)
         std::printf(" %dx%d |", size.x, size.y);
     std::printf("\n|---|");
@@ -315,7 +362,11 @@ int run(const Settings& settings)
             std::printf(" %.1f", 100.0 * cell.message);
             if (cell.server >= -0.5)
                 std::printf(" (X %.1f)", 100.0 * cell.server);
-            std::printf(" · %.0f/s · %.1f Mpx/s |", cell.paints, cell.megapixels);
+            std::printf(" · %.0f/s · %.1f Mpx/s", cell.paints, cell.megapixels);
+            if (settings.hidden)
+                std::printf(" · hidden %.2f (X %.2f) · %.1f/s [empty %.2f]", 100.0 * cell.hiddenMessage,
+                            100.0 * cell.hiddenServer, cell.hiddenPaints, 100.0 * cell.emptyWindowMessage);
+            std::printf(" |");
         }
         std::printf("\n");
         std::fflush(stdout);
@@ -385,6 +436,7 @@ int main(int argc, char** argv)
             settings.sizes = {{1053, 842}};
             settings.only = "Stutter, 1 Bar";
             settings.smoke = true;
+            settings.hidden = true;
         }
         else if (arg == "--seconds" && hasValue)
             settings.seconds = juce::jmax(0.1, juce::String(argv[++i]).getDoubleValue());
@@ -402,10 +454,12 @@ int main(int argc, char** argv)
             settings.hostScale = juce::jlimit(0.5f, 3.0f, juce::String(argv[++i]).getFloatValue());
         else if (arg == "--verbose")
             settings.verbose = true;
+        else if (arg == "--hidden")
+            settings.hidden = true;
         else
         {
             std::fprintf(stderr, "usage: HalvorineLiveEditorBench [--smoke] [--seconds S] [--runs N] [--settle S] "
-                                 "[--only TEXT] [--sizes WxH,WxH] [--scale F] [--grab DIR] [--verbose]\n");
+                                 "[--only TEXT] [--sizes WxH,WxH] [--scale F] [--grab DIR] [--hidden] [--verbose]\n");
             return 2;
         }
     }

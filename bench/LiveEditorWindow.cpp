@@ -1,5 +1,6 @@
 #include "LiveEditorWindow.h"
 
+#include "gui/HostXWindow.h"
 #include "gui/WindowPixels.h"
 
 namespace
@@ -58,15 +59,37 @@ private:
     juce::Component& held;
 };
 
-LiveEditorWindow::LiveEditorWindow(juce::AudioProcessor& processor, int x, int y, float hostScale)
+LiveEditorWindow::LiveEditorWindow(juce::AudioProcessor& processor, int x, int y, float hostScale, bool inHostWindow)
     : editor(processor.createEditorIfNeeded())
 {
     jassert(editor != nullptr);
     if (hostScale != 1.0f)
         editor->setScaleFactor(hostScale);
     holder = std::make_unique<Holder>(*editor);
-    holder->setTopLeftPosition(x, y);
-    holder->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+
+    if (inHostWindow)
+    {
+        // The host's window takes the largest size the editor may grow to; the editor's window sits at its top left.
+        hostWindow = HostXWindow::make(juce::jmax(1600, holder->getWidth()), juce::jmax(1280, holder->getHeight()));
+        holder->setTopLeftPosition(0, 0);
+        holder->addToDesktop(0, reinterpret_cast<void*>(hostWindow));
+    }
+    else
+    {
+        holder->setTopLeftPosition(x, y);
+        holder->addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+    }
+
+    holder->setVisible(true);
+}
+
+LiveEditorWindow::LiveEditorWindow(juce::Point<int> size) : emptyContent(std::make_unique<juce::Component>())
+{
+    emptyContent->setSize(size.x, size.y);
+    holder = std::make_unique<Holder>(*emptyContent);
+    hostWindow = HostXWindow::make(juce::jmax(1600, size.x), juce::jmax(1280, size.y));
+    holder->setTopLeftPosition(0, 0);
+    holder->addToDesktop(0, reinterpret_cast<void*>(hostWindow));
     holder->setVisible(true);
 }
 
@@ -76,6 +99,19 @@ LiveEditorWindow::~LiveEditorWindow()
     if (editor != nullptr)
         editor->processor.editorBeingDeleted(editor.get());
     editor.reset();
+
+    if (hostWindow != 0)
+        HostXWindow::destroy(hostWindow);
+}
+
+void LiveEditorWindow::setHiddenByHost(bool hidden)
+{
+    jassert(hostWindow != 0);
+
+    if (hidden)
+        HostXWindow::hide(hostWindow);
+    else
+        HostXWindow::show(hostWindow);
 }
 
 LiveEditorWindow::Painted LiveEditorWindow::getPainted() const noexcept

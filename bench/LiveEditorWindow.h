@@ -12,9 +12,18 @@ class LiveEditorWindow
 {
 public:
     // Opens the processor's editor (createEditor) in a window at (x, y), scaled as a host scales it for a display
-    // of that many pixels per point (the framework's plug-in wrappers call setScaleFactor).
-    LiveEditorWindow(juce::AudioProcessor& processor, int x, int y, float hostScale = 1.0f);
+    // of that many pixels per point (the framework's plug-in wrappers call setScaleFactor). With inHostWindow the
+    // window goes inside a window of the host's own at the top left of the screen, as a DAW embeds a plug-in's
+    // view, so that the host can hide it.
+    LiveEditorWindow(juce::AudioProcessor& processor, int x, int y, float hostScale = 1.0f, bool inHostWindow = false);
+    // The same window inside a window of the host's, holding an empty component of the given size instead of an
+    // editor: what the framework's window alone costs (it has no editor; getEditor must not be called).
+    explicit LiveEditorWindow(juce::Point<int> size);
     ~LiveEditorWindow();
+
+    // Hides or shows the host's window around the editor, as a DAW that closes a plug-in's window only by hiding
+    // it; the editor is not told. Only with inHostWindow.
+    void setHiddenByHost(bool hidden);
 
     juce::AudioProcessorEditor& getEditor() noexcept { return *editor; }
 
@@ -32,7 +41,9 @@ public:
 private:
     class Holder;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<juce::Component> emptyContent;
     std::unique_ptr<Holder> holder;
+    unsigned long hostWindow = 0;
 
     JUCE_DECLARE_NON_COPYABLE(LiveEditorWindow)
 };

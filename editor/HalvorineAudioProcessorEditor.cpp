@@ -1,6 +1,7 @@
 #include "HalvorineAudioProcessorEditor.h"
 
 #include "EditorSizing.h"
+#include "WindowVisibility.h"
 
 namespace
 {
@@ -33,10 +34,18 @@ HalvorineAudioProcessorEditor::HalvorineAudioProcessorEditor(HalvorineAudioProce
     addAndMakeVisible(gui);
     addAndMakeVisible(menuBar);
 
+    // Many hosts close a plug-in's window by hiding it and keep the editor: hidden, it should cost nothing.
+    gui.isWindowHidden = [this] { return WindowVisibility::isHidden(*this); };
+    gui.onHiddenChanged = [this](bool hidden) { menuBar.setWindowHidden(hidden); };
+
     applySizeLimits();
 }
 
-HalvorineAudioProcessorEditor::~HalvorineAudioProcessorEditor() = default;
+HalvorineAudioProcessorEditor::~HalvorineAudioProcessorEditor()
+{
+    gui.isWindowHidden = nullptr;
+    gui.onHiddenChanged = nullptr;
+}
 
 void HalvorineAudioProcessorEditor::setDisplayUserAreaForTesting(std::optional<juce::Rectangle<int>> userArea)
 {

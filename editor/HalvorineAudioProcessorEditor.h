@@ -4,6 +4,7 @@
 #include "HalvorineGUI.h"
 #include "MenuBar.h"
 #include "PluginInfo.h"
+#include "XErrorShield.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -34,6 +35,8 @@ private:
     juce::Rectangle<int> getDisplayUserArea();
 
     HalvorineAudioProcessor& audioProcessor; // "processor" would shadow the base editor's member
+    // First in, last out: it covers the X requests of everything the editor holds, its window's included.
+    XErrorShield xErrorShield{*this};
     PluginInfo pluginInfo;
     HalvorineGUI gui;
     MenuBar menuBar;

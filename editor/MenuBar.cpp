@@ -176,6 +176,18 @@ void MenuBar::setOnGuiScalePresetChanged(std::function<void(GuiScalePreset)> cal
     updateSettingsButtonVisibility();
 }
 
+void MenuBar::setWindowHidden(bool hidden)
+{
+    if (hidden)
+    {
+        stopTimer();
+        return;
+    }
+
+    timerCallback();
+    startTimer(timerIntervalMs);
+}
+
 void MenuBar::timerCallback()
 {
     updatePresetLabel();

@@ -106,6 +106,9 @@ public:
 
     // Runs the timer's work once, as a tick would.
     void refreshNow() { timerCallback(); }
+    // While the host hides the editor's window the bar refreshes nothing; shown again, it catches up at once.
+    void setWindowHidden(bool hidden);
+    bool isRefreshRunning() const { return isTimerRunning(); }
 
 private:
     void timerCallback() override;

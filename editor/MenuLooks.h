@@ -1,9 +1,11 @@
 #pragma once
 
+#include "looks/QuietLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The dark look of the menu bar's pop-up menus. Its sizes follow the menu bar's height.
-class MenuBarLookAndFeel : public juce::LookAndFeel_V4
+class MenuBarLookAndFeel : public QuietLookAndFeel
 {
 public:
     MenuBarLookAndFeel() = default;
@@ -28,7 +30,7 @@ public:
 };
 
 // The dark look of the preset dialogs (alert windows).
-class DialogLookAndFeel : public juce::LookAndFeel_V4
+class DialogLookAndFeel : public QuietLookAndFeel
 {
 public:
     DialogLookAndFeel();

@@ -56,7 +56,7 @@ HalvorineGUI::HalvorineGUI(HalvorineAudioProcessor& processorToUse)
     // Opening the editor writes the current mode's timing into the per-mode memory.
     processor.storeModeSettings(getModeIndex());
     updateControlVisibility();
-    startTimer(50);
+    startTimer(tickIntervalMs);
 }
 
 HalvorineGUI::~HalvorineGUI()
@@ -68,6 +68,9 @@ HalvorineGUI::~HalvorineGUI()
 
     if (mouseGestureOpen)
         endMouseGesture();
+
+    if (openPairTouch != nullptr)
+        openPairTouch->endChangeGesture();
 
     detachChildren();
 
@@ -207,6 +210,10 @@ void HalvorineGUI::refreshSelections()
 //==============================================================================
 void HalvorineGUI::paint(juce::Graphics& g)
 {
+    // Shown again, the window asks for a frame before the next tick would come: it shows what is, not what was.
+    if (windowHidden)
+        timerCallback();
+
     // Background, header, section panels, display, captions and footer (gui/PanelFrame.cpp).
     paintFrame(g);
 }
@@ -227,8 +234,32 @@ void HalvorineGUI::applyDimming()
     logo.setAlpha(on ? 1.0f : 0.84f);
 }
 
+bool HalvorineGUI::followWindowVisibility()
+{
+    const auto hidden = isWindowHidden != nullptr && isWindowHidden();
+
+    if (hidden != windowHidden)
+    {
+        windowHidden = hidden;
+
+        // Hidden, the timer only looks now and then whether the window shows again: mostly the first frame the
+        // window asks for (paint) wakes the panel at once.
+        if (isTimerRunning())
+            startTimer(hidden ? hiddenPollIntervalMs : tickIntervalMs);
+
+        if (onHiddenChanged != nullptr)
+            onHiddenChanged(hidden);
+    }
+
+    return hidden;
+}
+
 void HalvorineGUI::timerCallback()
 {
+    // A host may close the window by hiding it: nothing is animated or painted until it shows again.
+    if (followWindowVisibility())
+        return;
+
     refreshSelections();
     updateControlVisibility();
     updateValueLabels();

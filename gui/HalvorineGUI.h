@@ -60,6 +60,12 @@ public:
     double getShapeValue() const { return shapeSlider.getValue(); }
     juce::String getSliceDivisionText() const { return sliceDivisionBox.getText(); }
 
+    // Whether the host has hidden the window the panel is in (the editor asks the window system; unset, never).
+    // While it is hidden the panel neither refreshes nor paints; the first frame asked for once it shows again is
+    // brought up to date first. onHiddenChanged tells when the panel stops (true) or resumes (false).
+    std::function<bool()> isWindowHidden;
+    std::function<void(bool hidden)> onHiddenChanged;
+
     HalvorineAudioProcessor& getProcessor() const noexcept { return processor; }
     EngineDisplayState& getDisplayState() const noexcept { return processor.displayState; }
     // Raw published value of a parameter, 0 when it is missing.
@@ -120,6 +126,11 @@ private:
     friend struct HalvorineGUITestAccess;
 
     void timerCallback() override;
+    static constexpr int tickIntervalMs = 50;
+    static constexpr int hiddenPollIntervalMs = 500;
+    // Asks isWindowHidden and follows a change: answers whether the window is hidden now.
+    bool followWindowVisibility();
+    bool windowHidden = false;
 
     // The views of the six modes (gui/HalvorineGUIViews.cpp): what each reads, built per tick and per paint, and
     // the calls that hand it over. Texts are built only for the view being painted, so a tick allocates nothing.
@@ -153,7 +164,9 @@ private:
     void setUpStepButtonsAndBoxes();
     void stepComboBox(juce::ComboBox& box, int step);
     void handleModeClick(int modeIndex);
-    void handleChoiceClick(const juce::String& parameterId, float value, bool relayout);
+    void handleChoiceClick(const juce::Button& button, const juce::String& parameterId, float value, bool relayout);
+    // The host touch a click on one button of a pair opened with its partner's turn-off click, until its own click.
+    juce::RangedAudioParameter* openPairTouch = nullptr;
     void handleDivisionChange(juce::ComboBox& box, const juce::String& parameterId, const juce::String& undoName);
     void syncDivisionBox(juce::ComboBox& box, const juce::String& parameterId);
     void detachChildren();

@@ -330,8 +330,8 @@ void HalvorineGUI::setUpModeAndChoiceButtons()
         setUpChoiceButton(choice.button, choice.text, choice.name, choice.group, choice.tooltip, choice.undoName);
         const juce::String parameterId(choice.parameterId);
         const auto relayout = parameterId == ParameterIDs::loopSync;
-        choice.button.onClick = [this, parameterId, value = choice.value, relayout]
-        { handleChoiceClick(parameterId, value, relayout); };
+        choice.button.onClick = [this, &button = choice.button, parameterId, value = choice.value, relayout]
+        { handleChoiceClick(button, parameterId, value, relayout); };
     }
 }
 
@@ -391,12 +391,34 @@ void HalvorineGUI::handleModeClick(int modeIndex)
     resized();
 }
 
-void HalvorineGUI::handleChoiceClick(const juce::String& parameterId, float value, bool relayout)
+void HalvorineGUI::handleChoiceClick(const juce::Button& button, const juce::String& parameterId, float value,
+                                     bool relayout)
 {
     if (refreshingButtons)
         return;
 
-    processor.setParameterFromGui(parameterId, value);
+    // A click on the button of a pair that is off first runs the turn-off click of its partner, then its own, at
+    // once: both writes go to the host in one touch, or a host recording touch automation would see two. A button
+    // that is off here is one being turned off; its partner's click follows.
+    auto* parameter = processor.apvts.getParameter(parameterId);
+
+    if (!button.getToggleState() && parameter != nullptr && openPairTouch == nullptr)
+    {
+        openPairTouch = parameter;
+        parameter->beginChangeGesture();
+        processor.setParameterValue(parameterId, value, true);
+    }
+    else if (parameter != nullptr && openPairTouch == parameter)
+    {
+        processor.setParameterValue(parameterId, value, true);
+        openPairTouch = nullptr;
+        parameter->endChangeGesture();
+    }
+    else
+    {
+        processor.setParameterFromGui(parameterId, value);
+    }
+
     processor.storeModeSettings(getModeIndex());
 
     if (relayout)

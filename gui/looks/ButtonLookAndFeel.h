@@ -1,10 +1,11 @@
 #pragma once
 
 #include "HalvorineGUI.h"
+#include "QuietLookAndFeel.h"
 
 // Draws every button of the panel, chosen by component name: the power disc, the step arrows, the mode
 // buttons with their icons, Engage with its bolt, the tape buttons with their curves, and plain choices.
-class HalvorineGUI::ButtonLookAndFeel : public juce::LookAndFeel_V4
+class HalvorineGUI::ButtonLookAndFeel : public QuietLookAndFeel
 {
 public:
     explicit ButtonLookAndFeel(HalvorineGUI& owner) : panel(owner) {}

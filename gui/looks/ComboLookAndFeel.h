@@ -1,10 +1,11 @@
 #pragma once
 
 #include "HalvorineGUI.h"
+#include "QuietLookAndFeel.h"
 
 // Draws the division boxes (no arrow; a dot shows whether the effect is active), their text and the
 // pop-up list of divisions they open.
-class HalvorineGUI::ComboLookAndFeel : public juce::LookAndFeel_V4
+class HalvorineGUI::ComboLookAndFeel : public QuietLookAndFeel
 {
 public:
     explicit ComboLookAndFeel(HalvorineGUI& owner);

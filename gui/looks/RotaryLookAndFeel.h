@@ -1,10 +1,11 @@
 #pragma once
 
 #include "HalvorineGUI.h"
+#include "QuietLookAndFeel.h"
 
 // Draws the panel's two knobs and seven horizontal sliders; "Playback Speed" gets its speed detents and
 // "Smooth" its percent scale. The mouse travel of a horizontal slider is its drawn track.
-class HalvorineGUI::RotaryLookAndFeel : public juce::LookAndFeel_V4
+class HalvorineGUI::RotaryLookAndFeel : public QuietLookAndFeel
 {
 public:
     explicit RotaryLookAndFeel(HalvorineGUI& owner) : panel(owner) {}

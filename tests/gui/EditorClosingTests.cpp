@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iostream>
 #include <map>
+#include <string>
+
+#include <unistd.h>
 
 using namespace PresetTest;
 
@@ -118,6 +123,45 @@ std::map<juce::String, int> openGestures(const GuiTest::HostGestureLog& log)
     return open;
 }
 
+// What the process writes to its standard output (file descriptor 1, the host's) while one of these lives.
+class CapturedStandardOutput
+{
+public:
+    CapturedStandardOutput()
+    {
+        std::cout.flush();
+        std::fflush(stdout);
+        saved = dup(1);
+        dup2(fileno(file), 1);
+    }
+
+    ~CapturedStandardOutput() { finish(); }
+
+    std::string finish()
+    {
+        if (saved >= 0)
+        {
+            std::cout.flush();
+            std::fflush(stdout);
+            dup2(saved, 1);
+            close(saved);
+            saved = -1;
+
+            std::rewind(file);
+            for (int c; (c = std::fgetc(file)) != EOF;)
+                written.push_back(static_cast<char>(c));
+            std::fclose(file);
+        }
+
+        return written;
+    }
+
+private:
+    std::FILE* file = std::tmpfile();
+    int saved = -1;
+    std::string written;
+};
+
 // Whatever an older build left open is closed, so that every row starts alike.
 void closeLeftovers()
 {
@@ -214,6 +258,52 @@ TEST(EditorClosing, WhatWasOpenGoesAndTheNextEditorTakesClicks)
         // A late answer does nothing: no preset written, none loaded.
         EXPECT_EQ(snapshotFolder(folder), presetsBefore);
         EXPECT_EQ(processor.getCurrentPresetName(), presetBefore);
+        closeLeftovers();
+    }
+}
+
+// A click outside an open dialog made the framework sound its alert, which on Linux is a BEL byte written to
+// standard output: the host's. A plug-in writes nothing there, whatever is open when the user clicks past it.
+TEST(EditorModals, AClickOutsideWhatIsOpenWritesNothingToTheHostsOutput)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void(ShownEditor&)> open;
+    };
+
+    const Row rows[] = {
+        {"the Save dialog", [](ShownEditor& e) { e.click(e.bar().getSaveButton()); }},
+        {"the info box", [](ShownEditor& e) { e.bar().showInfoBox("Success", "Preset \"Kept\" has been saved."); }},
+        {"the preset menu", [](ShownEditor& e) { e.click(e.bar().getPresetButton()); }},
+        {"a division box's list",
+         [](ShownEditor& e)
+         {
+             e.click(e.panelChild("timeDivision"));
+             pumpMessages();
+         }},
+    };
+
+    const FixedDisplay display;
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const auto folder = freshPresetsFolder();
+        HalvorineAudioProcessor processor;
+        ASSERT_TRUE(processor.saveUserPreset("Kept"));
+
+        {
+            ShownEditor editor(processor);
+            row.open(editor);
+            ASSERT_GT(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "nothing opened";
+
+            CapturedStandardOutput output;
+            editor.click(editor.panelChild("Mix"));
+            pumpMessages();
+            EXPECT_EQ(output.finish(), "");
+        }
+
         closeLeftovers();
     }
 }

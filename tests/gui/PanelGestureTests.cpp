@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using Log = std::vector<juce::String>;
@@ -134,14 +136,14 @@ TEST(PanelMouseGestures, WriteOneNamedUndoStepInsideHostGestures)
          [](float v) { return v == 0.0f; },
          {},
          {}},
-        // The turn-off click of SYNC sends 1 before FREE sends 0.
+        // The turn-off click of SYNC sends 1 before FREE sends 0, in the same touch.
         {"click FREE",
          nothing,
          [](GuiTest::PanelFixture& f) { f.click(f.centreOf("FreeChoice")); },
          ParameterIDs::sync,
          [](float v) { return v == 0.0f; },
          {"Change Halvorine Timing Mode"},
-         {"begin", "value", "end", "begin", "value", "end"}},
+         oneGesture},
         {"click TRIGGERED",
          nothing,
          [](GuiTest::PanelFixture& f) { f.click(f.centreOf("TriggeredChoice")); },
@@ -230,6 +232,78 @@ TEST(PanelMouseGestures, WriteOneNamedUndoStepInsideHostGestures)
         if (!c.hostGestures.empty())
         {
             EXPECT_EQ(collapsed(gestures), c.hostGestures) << c.name;
+        }
+    }
+}
+
+// A click on the button of a pair that was off ran the turn-off click of its partner as a host touch of its own, so
+// a host recording touch automation saw two touches, the first one empty. By mouse or by key, one click is one
+// touch; the undo steps stay as they were (one for a mouse click that changes the setting, none for a key).
+TEST(PanelPairButtons, OneClickIsOneHostTouchNotTwo)
+{
+    GuiTest::ScopedTestClock clock;
+
+    struct PairCase
+    {
+        const char* button;
+        const char* parameter;
+        float mode; // where the pair shows
+        float before, after;
+        const char* undoStep;
+    };
+
+    const PairCase cases[] = {
+        {"FreeChoice", ParameterIDs::sync, 0.0f, 1.0f, 0.0f, "Change Halvorine Timing Mode"},
+        {"SyncChoice", ParameterIDs::sync, 0.0f, 0.0f, 1.0f, "Change Halvorine Timing Mode"},
+        {"SyncChoice", ParameterIDs::sync, 0.0f, 1.0f, 1.0f, "Change Halvorine Timing Mode"}, // already on
+        {"TriggeredChoice", ParameterIDs::triggerMode, 0.0f, 0.0f, 1.0f, "Change Halvorine Play Mode"},
+        {"ContinuousChoice", ParameterIDs::triggerMode, 0.0f, 1.0f, 0.0f, "Change Halvorine Play Mode"},
+        {"LoopFreeChoice", ParameterIDs::loopSync, 3.0f, 1.0f, 0.0f, "Change Halvorine Loop Timing"},
+        {"LoopSyncChoice", ParameterIDs::loopSync, 4.0f, 0.0f, 1.0f, "Change Halvorine Loop Timing"},
+        {"TapeStartChoice", ParameterIDs::tapeDirection, 2.0f, 0.0f, 1.0f, "Change Tape Direction"},
+        {"TapeStopChoice", ParameterIDs::tapeDirection, 2.0f, 1.0f, 0.0f, "Change Tape Direction"},
+    };
+
+    for (const auto& c : cases)
+    {
+        GuiTest::PanelFixture f(900, 660, true);
+        f.setParameter(ParameterIDs::mode, c.mode);
+
+        for (const bool byKey : {false, true})
+        {
+            const auto what =
+                juce::String(c.button) + (byKey ? " by key" : " by mouse") + " from " + juce::String(c.before);
+            f.setParameter(c.parameter, c.before);
+            f.tick();
+            const auto stepsBefore = f.processor().getUndoStepNames();
+            GuiTest::HostGestureLog log(f.processor());
+            auto& button = f.get<juce::Button>(c.button);
+
+            if (byKey)
+            {
+                button.grabKeyboardFocus();
+                f.key(juce::KeyPress(juce::KeyPress::returnKey));
+                GuiTest::PanelFixture::pumpUntil([&] { return !log.entriesFor(c.parameter).empty(); });
+                GuiTest::PanelFixture::pumpMessages();
+            }
+            else
+            {
+                f.click(f.centreOf(button));
+            }
+            f.tick();
+
+            const auto entries = log.entriesFor(c.parameter);
+            ASSERT_FALSE(entries.empty()) << what;
+            EXPECT_EQ(std::count(entries.begin(), entries.end(), "begin"), 1) << what;
+            EXPECT_EQ(std::count(entries.begin(), entries.end(), "end"), 1) << what;
+            EXPECT_EQ(entries.front(), "begin") << what;
+            EXPECT_EQ(entries.back(), "end") << what;
+            EXPECT_EQ(f.parameter(c.parameter), c.after) << what;
+
+            auto expectedSteps = stepsBefore;
+            if (!byKey && c.before != c.after)
+                expectedSteps.insert(0, c.undoStep);
+            EXPECT_EQ(f.processor().getUndoStepNames(), expectedSteps) << what;
         }
     }
 }
