@@ -44,7 +44,8 @@ void ReverseView::addPictureKey(PictureKey& key, const ViewContext& context) con
         .addLevel(reverseCaptureFlash)
         .addLevel(reverseVisibility)
         .add(reverseLatestValid)
-        .addValues(reverseLatestWave.data(), ReverseSnapshot::waveSize);
+        .addValues(reverseLatestWave.low.data(), ReverseSnapshot::waveSize)
+        .addValues(reverseLatestWave.high.data(), ReverseSnapshot::waveSize);
 
     // A block's wave is written only when the block is (re)captured, which also moves it to the timeline's end
     // and lights it: its place and flash stand for it.
@@ -86,12 +87,12 @@ void ReverseView::alignCountdown(float playhead, double window) noexcept
         reverseAlignPending ? 0.0 : (1.0 - juce::jlimit(0.0, 1.0, static_cast<double>(playhead))) * window;
 }
 
-void ReverseView::captureReverseSnapshot(float* wave, double endAgo, const Inputs& in,
+void ReverseView::captureReverseSnapshot(ReverseSnapshot::Wave& wave, double endAgo, const Inputs& in,
                                          const EngineDisplayState& display) noexcept
 {
     const auto window = flooredReverseWindow(in.windowSeconds);
     const auto end = std::isfinite(endAgo) ? std::max(endAgo, 0.0) : 0.0;
-    InputRecord(display).resample(end + window, end, wave, ReverseSnapshot::waveSize);
+    InputRecord(display).resample(end + window, end, wave.low.data(), wave.high.data(), ReverseSnapshot::waveSize);
 }
 
 void ReverseView::step(const Inputs& in, const EngineDisplayState& display, double nowMs) noexcept
@@ -223,7 +224,7 @@ void ReverseView::step(const Inputs& in, const EngineDisplayState& display, doub
         slot.flash = 1.0f;
         slot.position = static_cast<float>(1.0 - static_cast<double>(slot.widthFraction) - slot.age / spanC);
         reverseCaptureFlash = 1.0f;
-        captureReverseSnapshot(slot.wave.data(), slot.age, in, display);
+        captureReverseSnapshot(slot.wave, slot.age, in, display);
 
         if (lag == 0)
         {
@@ -241,7 +242,7 @@ int ReverseView::activeCount() const noexcept
     return count;
 }
 
-void ReverseView::drawSnapshotWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area,
+void ReverseView::drawSnapshotWave(juce::Graphics& g, const ReverseSnapshot::Wave& wave, juce::Rectangle<float> area,
                                    juce::Colour colour, float alpha, bool mirrored, float s)
 {
     if (area.getWidth() < 2.0f * s || area.getHeight() < 2.0f * s)
@@ -252,8 +253,8 @@ void ReverseView::drawSnapshotWave(juce::Graphics& g, const float* wave, juce::R
     waveCanvas.draw(g);
 }
 
-void ReverseView::addSnapshotWave(const float* wave, juce::Rectangle<float> area, juce::Colour colour, float alpha,
-                                  bool mirrored, float s)
+void ReverseView::addSnapshotWave(const ReverseSnapshot::Wave& wave, juce::Rectangle<float> area, juce::Colour colour,
+                                  float alpha, bool mirrored, float s)
 {
     if (area.getWidth() < 2.0f * s || area.getHeight() < 2.0f * s)
         return;
@@ -261,11 +262,13 @@ void ReverseView::addSnapshotWave(const float* wave, juce::Rectangle<float> area
     constexpr int size = ReverseSnapshot::waveSize;
     waveCanvas.newLine(waveLine);
 
+    // Mirrored in time: a reversed beat keeps its ramp and its cut.
     for (int i = 0; i < size; ++i)
     {
         const auto x = area.getX() + static_cast<float>(i) * area.getWidth() / 191.0f;
-        const auto y = area.getCentreY() - area.getHeight() * wave[mirrored ? size - 1 - i : i] * 0.38f;
-        waveLine.add(x, y, i > 0);
+        const auto k = static_cast<size_t>(mirrored ? size - 1 - i : i);
+        waveLine.add(x, area.getCentreY() - area.getHeight() * wave.high[k] * 0.38f,
+                     area.getCentreY() - area.getHeight() * wave.low[k] * 0.38f, i > 0);
     }
 
     waveCanvas.fill(waveLine, colour.withAlpha(alpha), 1.05f * s);
@@ -408,7 +411,8 @@ void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const L
 
     // Input lane with the live block at its right end.
     const auto a1 = lane1.reduced(6.0f * s);
-    drawRecordWave(g, a1, rgbAlpha(Palette::text, look.powered ? 0.34f : 0.13f), 1.15f, s, display, span);
+    drawRecordWave(g, a1, rgbAlpha(Palette::text, look.powered ? 0.34f : 0.13f), 1.15f, s, display, span, waveCanvas,
+                   waveLine);
 
     const auto liveWidth = std::max(a1.getWidth() * frac, 1.0f * s);
     const juce::Rectangle<float> live(a1.getRight() - liveWidth, a1.getY(), liveWidth, a1.getHeight());
@@ -423,7 +427,7 @@ void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const L
     g.drawRoundedRectangle(live, 4.0f * s, (0.95f * f + 0.9f) * s);
 
     if (reverseLatestValid && f > 0.001f)
-        drawSnapshotWave(g, reverseLatestWave.data(), live.reduced(3.0f * s, 4.0f * s),
+        drawSnapshotWave(g, reverseLatestWave, live.reduced(3.0f * s, 4.0f * s),
                          Palette::colour(Palette::highlight).brighter(0.16f * f),
                          juce::jlimit(0.0f, 1.0f, (3.0f - 2.0f * f) * f * f) * 0.94f * powerFactor, false, s);
 
@@ -467,7 +471,7 @@ void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const L
             paintBlock(g, block, t, a, s);
         else
             drawBlockPlate(g, block, t, a, s);
-        addSnapshotWave(slot.wave.data(), block.reduced(3.0f * s, 4.0f * s),
+        addSnapshotWave(slot.wave, block.reduced(3.0f * s, 4.0f * s),
                         Palette::colour(Palette::highlight).brighter(0.14f * t), (0.16f * t + 0.82f) * a, true, s);
     }
 

@@ -51,14 +51,14 @@ public:
     void paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look& look, const EngineDisplayState& display);
 
     void resetReverseHistory() noexcept;
-    // The window that ended endAgo seconds before the newest input, as the 192 values of a block.
-    void captureReverseSnapshot(float* wave, double endAgo, const Inputs& in,
+    // The window that ended endAgo seconds before the newest input, as the 192 points of a block.
+    void captureReverseSnapshot(ReverseSnapshot::Wave& wave, double endAgo, const Inputs& in,
                                 const EngineDisplayState& display) noexcept;
-    void drawSnapshotWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
-                          float alpha, bool mirrored, float s);
+    void drawSnapshotWave(juce::Graphics& g, const ReverseSnapshot::Wave& wave, juce::Rectangle<float> area,
+                          juce::Colour colour, float alpha, bool mirrored, float s);
     // The same wave added to the canvas begun over the timeline, drawn with the others.
-    void addSnapshotWave(const float* wave, juce::Rectangle<float> area, juce::Colour colour, float alpha,
-                         bool mirrored, float s);
+    void addSnapshotWave(const ReverseSnapshot::Wave& wave, juce::Rectangle<float> area, juce::Colour colour,
+                         float alpha, bool mirrored, float s);
 
     int activeCount() const noexcept;
 
@@ -69,7 +69,7 @@ public:
     int reverseLastMode = -1;
     float reverseCaptureFlash = 0.0f;
     float reverseVisibility = 0.0f;
-    std::array<float, ReverseSnapshot::waveSize> reverseLatestWave{};
+    ReverseSnapshot::Wave reverseLatestWave;
     bool reverseLatestValid = false;
     bool reverseRunning = false;
     // The engine had no loop yet when the countdown was to be aligned (it publishes playhead 0 then): the
@@ -79,7 +79,8 @@ public:
 private:
     void alignCountdown(float playhead, double window) noexcept;
 
-    // A window's wave, drawn as column spans: a stroke of 192 points in a narrow block costs far more.
+    // The input lane's and the windows' waves, drawn as column spans: a stroke of 192 points in a narrow block
+    // costs far more.
     TraceSpans waveCanvas;
     TraceSpans::Line waveLine;
 

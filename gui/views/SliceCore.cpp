@@ -81,11 +81,11 @@ void SliceCore::resetHistory() noexcept
 }
 
 void SliceCore::captureSlice(const SliceTickInputs& in, const EngineDisplayState& display, double endAgo,
-                             float* out) const noexcept
+                             SliceWave& out) const noexcept
 {
     const auto slice =
         SliceMaths::loopedSlice(in.windowSeconds, in.sliceSeconds, endAgo, style.capturesFirstSliceOfWindow);
-    InputRecord(display).resample(slice.fromAgo, slice.toAgo, out, SliceMaths::wavePoints);
+    InputRecord(display).resample(slice.fromAgo, slice.toAgo, out.low.data(), out.high.data(), SliceWave::size);
 }
 
 void SliceCore::storeSnapshot(double age) noexcept
@@ -112,7 +112,7 @@ void SliceCore::storeSnapshot(double age) noexcept
 
 void SliceCore::pushSnapshot(const SliceTickInputs& in, const EngineDisplayState& display) noexcept
 {
-    captureSlice(in, display, 0.0, latest.data());
+    captureSlice(in, display, 0.0, latest);
     latestValid = true;
     storeSnapshot(0.0);
     visibility = 1.0f;
@@ -225,7 +225,7 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
 
         if (!in.triggered || !latestValid)
         {
-            captureSlice(in, display, age, latest.data());
+            captureSlice(in, display, age, latest);
             latestValid = true;
         }
 
@@ -244,8 +244,8 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
 }
 
 //==============================================================================
-void SliceCore::drawSliceWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
-                              float alpha, float s, float thicknessFactor) const
+void SliceCore::drawSliceWave(juce::Graphics& g, const SliceWave& wave, juce::Rectangle<float> area,
+                              juce::Colour colour, float alpha, float s, float thicknessFactor) const
 {
     if (area.getWidth() < 2.0f * s || area.getHeight() < 2.0f * s)
         return;
@@ -254,9 +254,10 @@ void SliceCore::drawSliceWave(juce::Graphics& g, const float* wave, juce::Rectan
     waveCanvas.begin(g, area.expanded(thicknessFactor * s));
     waveCanvas.newLine(waveLine);
 
-    for (int i = 0; i < SliceMaths::wavePoints; ++i)
+    for (size_t i = 0; i < wave.low.size(); ++i)
         waveLine.add(area.getX() + static_cast<float>(i) * area.getWidth() / 383.0f,
-                     middle - area.getHeight() * wave[i] * 0.38f, i > 0);
+                     middle - area.getHeight() * wave.high[i] * 0.38f, middle - area.getHeight() * wave.low[i] * 0.38f,
+                     i > 0);
 
     waveCanvas.fill(waveLine, colour.withAlpha(alpha), thicknessFactor * s);
     waveCanvas.draw(g);
@@ -268,7 +269,8 @@ void SliceCore::addPictureKey(PictureKey& key, const SliceTickInputs& in, const 
         .addLevel(captureFlash)
         .addLevel(visibility)
         .add(latestValid)
-        .addValues(latest.data(), SliceMaths::wavePoints);
+        .addValues(latest.low.data(), SliceWave::size)
+        .addValues(latest.high.data(), SliceWave::size);
 
     // A snapshot's wave is written only at its capture, which also resets its age and lights it.
     for (size_t i = 0; i < snapshots.size(); ++i)
@@ -306,7 +308,8 @@ void SliceCore::paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a,
     const auto q = a.reduced(3.0f * s, 5.0f * s);
 
     if (in.display != nullptr)
-        drawRecordWave(g, q, rgbAt(Palette::text, in.powered ? 0.48f : 0.17f), 1.25f, s, *in.display, in.spanSeconds);
+        drawRecordWave(g, q, rgbAt(Palette::text, in.powered ? 0.48f : 0.17f), 1.25f, s, *in.display, in.spanSeconds,
+                       waveCanvas, waveLine);
 
     const auto windowWidth = std::max(q.getWidth() * fw, s);
     const juce::Rectangle<float> windowBox(q.getRight() - windowWidth, q.getY(), windowWidth, q.getHeight());
@@ -330,8 +333,8 @@ void SliceCore::paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a,
     g.drawRoundedRectangle(sliceBox, 4.0f * s, (0.7f * f + 1.0f) * s);
 
     if (latestValid && f > 0.001f)
-        drawSliceWave(g, latest.data(), sliceBox.reduced(2.5f * s, 3.0f * s),
-                      brightRgbAt(Palette::highlight, 0.1f * f, 1.0f), f * dim, s, style.waveThickness);
+        drawSliceWave(g, latest, sliceBox.reduced(2.5f * s, 3.0f * s), brightRgbAt(Palette::highlight, 0.1f * f, 1.0f),
+                      f * dim, s, style.waveThickness);
 }
 
 void SliceCore::paintOutputSection(juce::Graphics& g, juce::Rectangle<float> b, const SlicePaintInputs& in, float s,
@@ -405,7 +408,7 @@ void SliceCore::paintCells(juce::Graphics& g, const SliceSnapshot& shot, float b
 
         if (cell.getWidth() >= 5.0f * s)
             wave = [&](juce::Graphics& pg, juce::Rectangle<float> c) {
-                drawSliceWave(pg, shot.wave.data(), c.reduced(2.2f * s, 3.5f * s), waveColour, waveAlpha, s,
+                drawSliceWave(pg, shot.wave, c.reduced(2.2f * s, 3.5f * s), waveColour, waveAlpha, s,
                               style.waveThickness);
             };
 
@@ -429,7 +432,7 @@ void SliceCore::paintCells(juce::Graphics& g, const SliceSnapshot& shot, float b
         g.drawRoundedRectangle(cell, 3.0f * s, outlineThickness);
 
         if (cell.getWidth() >= 5.0f * s)
-            drawSliceWave(g, shot.wave.data(), cell.reduced(2.2f * s, 3.5f * s), waveColour, waveAlpha, s,
+            drawSliceWave(g, shot.wave, cell.reduced(2.2f * s, 3.5f * s), waveColour, waveAlpha, s,
                           style.waveThickness);
     }
 }

@@ -4,6 +4,7 @@
 #include "SliceCellStrip.h"
 #include "SliceMaths.h"
 #include "TraceSpans.h"
+#include "WaveEnvelope.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -12,12 +13,15 @@
 class EngineDisplayState;
 struct ViewContext;
 
+// A captured slice of the input: its lowest and highest input at each of its points.
+using SliceWave = WaveEnvelope<SliceMaths::wavePoints>;
+
 // One captured slice of the input in a view's output history.
 struct SliceSnapshot
 {
-    std::array<float, SliceMaths::wavePoints> wave{}; // oldest value first, each in -1 ... 1
-    double age = 0.0;                                 // seconds since the capture, grows only while running
-    float flash = 0.0f;                               // 1 at capture, fades over 0.3 s
+    SliceWave wave;     // oldest point first
+    double age = 0.0;   // seconds since the capture, grows only while running
+    float flash = 0.0f; // 1 at capture, fades over 0.3 s
     bool active = false;
 };
 
@@ -97,7 +101,7 @@ public:
     void resetHistory() noexcept;
     // The slice this view loops, of the window that ended endAgo seconds before the newest input, over 384 points.
     void captureSlice(const SliceTickInputs& in, const EngineDisplayState& display, double endAgo,
-                      float* out) const noexcept;
+                      SliceWave& out) const noexcept;
     // An immediate capture (of the window that ends now) stored as a new snapshot, with the capture flash.
     void pushSnapshot(const SliceTickInputs& in, const EngineDisplayState& display) noexcept;
     // Stores the latest capture in the first free slot, else over the oldest snapshot.
@@ -114,15 +118,16 @@ public:
     //==============================================================================
     const SliceSnapshot& snapshot(int index) const noexcept { return snapshots[static_cast<size_t>(index)]; }
     int activeSnapshotCount() const noexcept;
-    const float* latestWave() const noexcept { return latest.data(); }
+    const SliceWave& latestWave() const noexcept { return latest; }
     bool isLatestValid() const noexcept { return latestValid; }
     float getCaptureFlash() const noexcept { return captureFlash; }
     float getVisibility() const noexcept { return visibility; }
     bool isRunning() const noexcept { return running; }
     double getCountdown() const noexcept { return countdown; }
 
-    // Draws a 384-point wave across an area as column spans (nothing in an area narrower or lower than 2 s).
-    void drawSliceWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
+    // Draws a 384-point wave across an area as column spans, each from its low to its high (nothing in an area
+    // narrower or lower than 2 s).
+    void drawSliceWave(juce::Graphics& g, const SliceWave& wave, juce::Rectangle<float> area, juce::Colour colour,
                        float alpha, float s, float thicknessFactor) const;
 
 private:
@@ -135,7 +140,7 @@ private:
 
     const SliceStyle& style;
     std::array<SliceSnapshot, SliceMaths::historySize> snapshots{};
-    std::array<float, SliceMaths::wavePoints> latest{};
+    SliceWave latest;
     bool latestValid = false;
     double lastTickMs = 0.0;
     double countdown = 0.0;
@@ -148,6 +153,6 @@ private:
     bool prevTrigger = false;
     bool drawsEveryCell = false;
     mutable SliceCellStrip cellStrip; // scratch pieces for runs of thin cells, reused from paint to paint
-    mutable TraceSpans waveCanvas;    // a wave's spans, reused from wave to wave
+    mutable TraceSpans waveCanvas;    // the capture lane's and each slice wave's spans, reused from wave to wave
     mutable TraceSpans::Line waveLine;
 };

@@ -31,24 +31,61 @@ void TraceSpans::Line::reset(int columnCount, float newOriginX, float newOriginY
     hasLast = false;
 }
 
-void TraceSpans::Line::add(float x, float y, bool penDown)
+void TraceSpans::Line::add(float x, float top, float bottom, bool penDown)
 {
-    if (!std::isfinite(x) || !std::isfinite(y))
+    if (!std::isfinite(x) || !std::isfinite(top) || !std::isfinite(bottom))
     {
         hasLast = false;
         return;
     }
 
     const auto px = (x - originX) * pixels * static_cast<float>(sub);
-    const auto py = (y - originY) * pixels;
+    const auto pt = (top - originY) * pixels;
+    const auto pb = (bottom - originY) * pixels;
 
-    // A piece's first point alone draws nothing, as a path's lone start does not.
+    // A piece's first point alone draws nothing, as a path's lone start does not. Each column's span reaches from
+    // the lowest to the highest point of both lines in it, so the band between them is filled.
     if (penDown && hasLast)
-        addSegment(lastX, lastY, px, py);
+    {
+        addSegment(lastX, lastTop, px, pt);
+
+        if (pb != pt || lastBottom != lastTop)
+            addSegment(lastX, lastBottom, px, pb);
+    }
 
     lastX = px;
-    lastY = py;
+    lastTop = pt;
+    lastBottom = pb;
     hasLast = true;
+}
+
+void TraceSpans::Line::addSpan(float x0, float x1, float top, float bottom)
+{
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(top) || !std::isfinite(bottom))
+        return;
+
+    // Edges on the device's pixel grid land on it despite rounding: within a thousandth of a half column counts.
+    const auto halfColumns = static_cast<int>(low.size());
+    const auto from = (std::min(x0, x1) - originX) * pixels * static_cast<float>(sub);
+    const auto to = (std::max(x0, x1) - originX) * pixels * static_cast<float>(sub);
+    const auto c0 = std::max(0, static_cast<int>(std::floor(std::max(from + 1.0e-3f, -1.0f))));
+    const auto c1 = std::min(halfColumns, static_cast<int>(std::ceil(std::min(to - 1.0e-3f, 1.0e9f))));
+
+    if (c1 <= c0)
+        return;
+
+    const auto t = (std::min(top, bottom) - originY) * pixels;
+    const auto b = (std::max(top, bottom) - originY) * pixels;
+
+    for (int c = c0; c < c1; ++c)
+    {
+        const auto i = static_cast<size_t>(c);
+        low[i] = std::min(low[i], t);
+        high[i] = std::max(high[i], b);
+    }
+
+    first = std::min(first, c0);
+    last = std::max(last, c1 - 1);
 }
 
 void TraceSpans::Line::addSegment(float x0, float y0, float x1, float y1)

@@ -50,8 +50,11 @@ TEST(RepeatView, CapturesTheOldestSliceOfTheNewestWindow)
     const auto& core = HalvorineGUITestAccess::repeatView(d.panel()).core();
     ASSERT_TRUE(core.isLatestValid());
     // 180 values a second, 383 the newest. Window: the last 180 values; slice: its first 45 (0.25 s).
-    EXPECT_FLOAT_EQ(core.latestWave()[0], (383.0f - 180.0f) / 384.0f);
-    EXPECT_NEAR(core.latestWave()[383], (383.0f - 180.0f + 45.0f) / 384.0f, 1.0e-6f);
+    for (const auto* values : {&core.latestWave().low, &core.latestWave().high})
+    {
+        EXPECT_FLOAT_EQ(values->front(), (383.0f - 180.0f) / 384.0f);
+        EXPECT_NEAR(values->back(), (383.0f - 180.0f + 45.0f) / 384.0f, 1.0e-6f);
+    }
 }
 
 TEST(RepeatView, StutterAndRepeatHistoriesAreIndependentAndEmptiedWhenTheirModeIsLeft)

@@ -275,10 +275,15 @@ TEST(ReverseView, ABlockHoldsItsOwnWindowsInputAtEveryLength)
         rig.fixture.tick(2);
         ASSERT_GT(rig.ticksUntilBlocks(1, static_cast<int>(window * 20.0) + 20), 0);
 
-        const auto* block = newestBlock(rig.view());
-        EXPECT_NEAR(block->wave.front(), input(block->age + window), 0.01f);
-        EXPECT_NEAR(block->wave[96], input(block->age + window * 95.5 / 191.0), 0.02f);
-        EXPECT_NEAR(block->wave.back(), input(block->age), 0.01f);
+        // Each point spans the input of its share of the window, from its low to its high.
+        const auto& wave = newestBlock(rig.view())->wave;
+        const auto age = newestBlock(rig.view())->age;
+        for (const auto* values : {&wave.low, &wave.high})
+        {
+            EXPECT_NEAR(values->front(), input(age + window), 0.01f);
+            EXPECT_NEAR((*values)[96], input(age + window * 95.5 / 191.0), 0.02f);
+            EXPECT_NEAR(values->back(), input(age), 0.01f);
+        }
     }
 }
 

@@ -159,7 +159,7 @@ Fact repeatSliceAtFourBars()
 
     Fact fact{"input times at a quarter and three quarters of the captured slice (expected):", core.isLatestValid()};
     fact.measured +=
-        waveTimes(core.latestWave(), SliceMaths::wavePoints, rig.seconds() - age, -8.0, -7.875, fact.holds);
+        waveTimes(core.latestWave().high.data(), SliceMaths::wavePoints, rig.seconds() - age, -8.0, -7.875, fact.holds);
     return fact;
 }
 
@@ -182,8 +182,8 @@ Fact reverseBlockAtFourBars()
         return {"no block", false};
 
     Fact fact{"input times at a quarter and three quarters of the block (expected):", true};
-    fact.measured +=
-        waveTimes(block->wave.data(), ReverseSnapshot::waveSize, rig.seconds() - block->age, -8.0, 0.0, fact.holds);
+    fact.measured += waveTimes(block->wave.high.data(), ReverseSnapshot::waveSize, rig.seconds() - block->age, -8.0,
+                               0.0, fact.holds);
     return fact;
 }
 

@@ -135,7 +135,7 @@ TEST(SliceCore, TriggeredPlayCapturesAtThePressAndRepeatsThatSliceWhileEngageIsH
     ASSERT_EQ(d.core->activeSnapshotCount(), 1); // a block at the right edge at once
     EXPECT_FLOAT_EQ(d.core->getCaptureFlash(), 1.0f);
     EXPECT_FLOAT_EQ(d.core->getVisibility(), 1.0f);
-    const std::vector<float> pressed(d.core->latestWave(), d.core->latestWave() + SliceMaths::wavePoints);
+    const auto pressed = d.core->latestWave();
 
     d.fillScope([](int i) { return -static_cast<float>(i) / 384.0f; }); // the input moves on
     d.run(1.0);
@@ -147,7 +147,11 @@ TEST(SliceCore, TriggeredPlayCapturesAtThePressAndRepeatsThatSliceWhileEngageIsH
             continue;
 
         for (int i = 0; i < SliceMaths::wavePoints; i += 37)
-            EXPECT_FLOAT_EQ(d.core->snapshot(s).wave[static_cast<size_t>(i)], pressed[static_cast<size_t>(i)]);
+        {
+            EXPECT_FLOAT_EQ(d.core->snapshot(s).wave.low[static_cast<size_t>(i)], pressed.low[static_cast<size_t>(i)]);
+            EXPECT_FLOAT_EQ(d.core->snapshot(s).wave.high[static_cast<size_t>(i)],
+                            pressed.high[static_cast<size_t>(i)]);
+        }
     }
 
     d.in.held = false; // release: the blocks fade and the history empties
@@ -260,10 +264,12 @@ TEST(SliceCore, StutterCapturesTheLastSliceOfItsWindowAndRepeatTheFirst)
         SliceDriver d(*c.style);
         d.in.windowSeconds = 1.0;
         d.in.sliceSeconds = 0.25;
-        std::array<float, SliceMaths::wavePoints> out{};
-        d.core->captureSlice(d.in, d.display, c.endAgo, out.data());
-        EXPECT_FLOAT_EQ(out.front(), static_cast<float>(c.first) / 384.0f) << c.style->outputLabel << c.endAgo;
-        EXPECT_NEAR(out.back(), static_cast<float>(c.last) / 384.0f, 1.0e-6f) << c.style->outputLabel << c.endAgo;
+        SliceWave out;
+        d.core->captureSlice(d.in, d.display, c.endAgo, out);
+        EXPECT_FLOAT_EQ(out.low.front(), static_cast<float>(c.first) / 384.0f) << c.style->outputLabel << c.endAgo;
+        EXPECT_FLOAT_EQ(out.high.front(), static_cast<float>(c.first) / 384.0f) << c.style->outputLabel << c.endAgo;
+        EXPECT_NEAR(out.low.back(), static_cast<float>(c.last) / 384.0f, 1.0e-6f) << c.style->outputLabel << c.endAgo;
+        EXPECT_NEAR(out.high.back(), static_cast<float>(c.last) / 384.0f, 1.0e-6f) << c.style->outputLabel << c.endAgo;
     }
 }
 
