@@ -146,35 +146,32 @@ InputRecord::Column InputRecord::column(double spanSeconds, int index, int count
 }
 
 void drawRecordWave(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thicknessFactor, float s,
-                    const EngineDisplayState& display, double spanSeconds, TraceSpans& canvas, TraceSpans::Line& line)
+                    const EngineDisplayState& display, double spanSeconds)
 {
     if (area.getWidth() <= 5.0f * s || area.getHeight() <= 5.0f * s || !(spanSeconds > 0.0))
         return;
 
-    canvas.begin(g, area.expanded(thicknessFactor * s));
-    canvas.newLine(line);
-
     // Columns of one device pixel, on the device's pixel grid.
-    const auto pixels = canvas.getPixelScale();
+    const auto pixels = juce::jlimit(0.25f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const auto width = 1.0f / pixels;
     const auto left = std::round(area.getX() * pixels) / pixels;
     const auto count = std::max(1, static_cast<int>(std::floor((area.getRight() - left) * pixels)));
 
     const InputRecord record(display);
+    const auto half = thicknessFactor * s * 0.5f;
     const auto middle = area.getCentreY();
     const auto amplitude = area.getHeight() * 0.43f;
+    g.setColour(colour);
 
     for (int c = 0; c < count; ++c)
     {
         const auto column = record.column(spanSeconds, c, count);
 
-        if (column.held)
-        {
-            const auto x = left + static_cast<float>(c) * width;
-            line.addSpan(x, x + width, middle - amplitude * column.high, middle - amplitude * column.low);
-        }
-    }
+        if (!column.held)
+            continue;
 
-    canvas.fill(line, colour, thicknessFactor * s);
-    canvas.draw(g);
+        const auto top = middle - amplitude * column.high - half;
+        const auto bottom = middle - amplitude * column.low + half;
+        g.fillRect(juce::Rectangle<float>(left + static_cast<float>(c) * width, top, width, bottom - top));
+    }
 }

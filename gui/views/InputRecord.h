@@ -1,7 +1,6 @@
 #pragma once
 
 #include "EngineDisplayState.h"
-#include "TraceSpans.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -47,8 +46,9 @@ private:
     double rate = 750.0;
 };
 
-// A span of the recorded input across an area, the newest step at its right edge, drawn per device pixel column
-// from the column's lowest to highest input, thickened by thicknessFactor s (its half above and below), in the
-// caller's canvas. Nothing where the record has nothing, nor in an area 5 s wide or high or less.
+// A span of the recorded input across an area, the newest step at its right edge, drawn as one vertical stroke per
+// device pixel column from the column's lowest to highest input (thicknessFactor s thicker, its half above and
+// below): a single colour over many columns costs less as rectangles than through a canvas. Nothing where the record
+// has nothing, nor in an area 5 s wide or high or less.
 void drawRecordWave(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thicknessFactor, float s,
-                    const EngineDisplayState& display, double spanSeconds, TraceSpans& canvas, TraceSpans::Line& line);
+                    const EngineDisplayState& display, double spanSeconds);

@@ -411,8 +411,7 @@ void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const L
 
     // Input lane with the live block at its right end.
     const auto a1 = lane1.reduced(6.0f * s);
-    drawRecordWave(g, a1, rgbAlpha(Palette::text, look.powered ? 0.34f : 0.13f), 1.15f, s, display, span, waveCanvas,
-                   waveLine);
+    drawRecordWave(g, a1, rgbAlpha(Palette::text, look.powered ? 0.34f : 0.13f), 1.15f, s, display, span);
 
     const auto liveWidth = std::max(a1.getWidth() * frac, 1.0f * s);
     const juce::Rectangle<float> live(a1.getRight() - liveWidth, a1.getY(), liveWidth, a1.getHeight());

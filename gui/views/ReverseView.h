@@ -79,8 +79,7 @@ public:
 private:
     void alignCountdown(float playhead, double window) noexcept;
 
-    // The input lane's and the windows' waves, drawn as column spans: a stroke of 192 points in a narrow block
-    // costs far more.
+    // A window's wave, drawn as column spans: a stroke of 192 points in a narrow block costs far more.
     TraceSpans waveCanvas;
     TraceSpans::Line waveLine;
 

@@ -308,8 +308,7 @@ void SliceCore::paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a,
     const auto q = a.reduced(3.0f * s, 5.0f * s);
 
     if (in.display != nullptr)
-        drawRecordWave(g, q, rgbAt(Palette::text, in.powered ? 0.48f : 0.17f), 1.25f, s, *in.display, in.spanSeconds,
-                       waveCanvas, waveLine);
+        drawRecordWave(g, q, rgbAt(Palette::text, in.powered ? 0.48f : 0.17f), 1.25f, s, *in.display, in.spanSeconds);
 
     const auto windowWidth = std::max(q.getWidth() * fw, s);
     const juce::Rectangle<float> windowBox(q.getRight() - windowWidth, q.getY(), windowWidth, q.getHeight());

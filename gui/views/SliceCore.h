@@ -153,6 +153,6 @@ private:
     bool prevTrigger = false;
     bool drawsEveryCell = false;
     mutable SliceCellStrip cellStrip; // scratch pieces for runs of thin cells, reused from paint to paint
-    mutable TraceSpans waveCanvas;    // the capture lane's and each slice wave's spans, reused from wave to wave
+    mutable TraceSpans waveCanvas;    // a wave's spans, reused from wave to wave
     mutable TraceSpans::Line waveLine;
 };

@@ -71,34 +71,67 @@ void drawBarLane(juce::Graphics& g, juce::Rectangle<float> area, double start, d
     g.drawLine(area.getX() + 6.0f * s, area.getCentreY(), area.getRight() - 6.0f * s, area.getCentreY(), 0.55f * s);
 }
 
-// The lowest and highest input of the bar view's cells that a stretch of quarter notes crosses, both its ends
-// included (so that neighbouring columns meet where the input steps between cells); held is false where the bar
-// view holds nothing there. Counted, so huge positions cannot stall it.
+// The lowest and highest input of the bar view's cells that a stretch crosses; held is false where the bar view
+// holds nothing there.
 struct CellReach
 {
     float low = 0.0f, high = 0.0f;
     bool held = false;
 };
 
-template <typename Lookup> CellReach cellsOver(double from, double to, double cellQn, const Lookup& cellAt)
+// The bar view's cells over stretches of quarter notes, walked cell by cell; a cell that no input reached (the
+// transport started later in its bar) holds nothing.
+class BarViewCells
 {
-    CellReach reach;
-    const auto steps = std::isfinite((to - from) / cellQn) ? std::min(std::ceil((to - from) / cellQn), 4096.0) : 0.0;
-
-    for (double k = 0.0; k <= steps; k += 1.0)
+public:
+    BarViewCells(const EngineDisplayState& displayToRead, double barQnToUse, juce::int64 bar, float phase) noexcept
+        : display(displayToRead), barQn(barQnToUse), barIndex(bar), barPhase(phase)
     {
-        EngineDisplayState::Envelope cell;
-
-        if (!cellAt(std::min(from + k * cellQn, to), cell))
-            continue;
-
-        reach.low = reach.held ? std::min(reach.low, cell.low) : cell.low;
-        reach.high = reach.held ? std::max(reach.high, cell.high) : cell.high;
-        reach.held = true;
     }
 
-    return reach;
-}
+    // Both ends of the stretch included, so that neighbouring columns meet where the input steps between cells.
+    CellReach over(double fromQn, double toQn) const noexcept
+    {
+        const auto stretch = slowBarViewStretch(fromQn, toQn, barQn, barIndex);
+        if (!stretch.valid)
+            return {};
+
+        auto age = stretch.firstAge;
+        auto cell = stretch.firstCell;
+        CellReach reach;
+
+        for (int i = 0; i <= stretch.following; ++i)
+        {
+            if (slowBarViewHolds(age, cell, barPhase))
+            {
+                // A cell read while the engine rewrites it may pair its new low with its old high.
+                const auto read = display.getBarViewCell(EngineDisplayState::rowForBar(barIndex - age), cell);
+
+                if (EngineDisplayState::holdsInput(read))
+                {
+                    const auto low = std::min(read.low, read.high), high = std::max(read.low, read.high);
+                    reach.low = reach.held ? std::min(reach.low, low) : low;
+                    reach.high = reach.held ? std::max(reach.high, high) : high;
+                    reach.held = true;
+                }
+            }
+
+            if (++cell == EngineDisplayState::barViewCells)
+            {
+                cell = 0;
+                --age;
+            }
+        }
+
+        return reach;
+    }
+
+private:
+    const EngineDisplayState& display;
+    double barQn;
+    juce::int64 barIndex;
+    float barPhase;
+};
 
 // Visits each device pixel column of a trace area, on the device's pixel grid, with its edges in the graphics'
 // coordinates and in quarter notes (the area spanning startQn ... startQn + spanQn).
@@ -252,19 +285,7 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
     const auto periods = slowPeriods(viewStart, viewEnd, len, srcLen, origin);
     const auto segCount = static_cast<double>(periods.segCount);
 
-    // A cell that no input reached (the transport started later in its bar) holds nothing to draw.
-    const auto cellQn = barQn / EngineDisplayState::barViewCells;
-    const auto cellAt = [&](double q, EngineDisplayState::Envelope& cell)
-    {
-        const auto ref = slowBarViewCell(q, barQn, barIndex, phase);
-        if (!ref.valid)
-            return false;
-
-        // A cell read while the engine rewrites it may pair its new low with its old high.
-        const auto read = display.getBarViewCell(ref.row, ref.cell);
-        cell = {std::min(read.low, read.high), std::max(read.low, read.high)};
-        return EngineDisplayState::holdsInput(read);
-    };
+    const BarViewCells cells(display, barQn, barIndex, phase);
 
     // The traces: per device pixel column, the lowest to the highest input of the cells under it.
     const auto spanOf = [](TraceSpans::Line& line, juce::Rectangle<float> area, float x0, float x1, CellReach reach)
@@ -282,7 +303,7 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
     forEachColumn(t1, inputCanvas.getPixelScale(), viewStart, span,
                   [&](float x0, float x1, double q0, double q1)
                   {
-                      const auto reach = cellsOver(q0, q1, cellQn, cellAt);
+                      const auto reach = cells.over(q0, q1);
                       if (!reach.held)
                           return;
 
@@ -333,7 +354,7 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
         forEachColumn(t2, outputCanvas.getPixelScale(), viewStart, span,
                       [&](float x0, float x1, double q0, double q1)
                       {
-                          if (const auto reach = cellsOver(q0, q1, cellQn, cellAt); reach.held)
+                          if (const auto reach = cells.over(q0, q1); reach.held)
                               spanOf(outputSegments[0], t2, x0, x1, reach);
                       });
         outputCanvas.fill(outputSegments[0], rgbAlpha(Palette::dimmedText, env * 0.38f), 1.22f * s);
@@ -380,7 +401,7 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
                           if (now < c || u0 > u1)
                               return;
 
-                          if (const auto reach = cellsOver(c + u0 * len, c + u1 * len, cellQn, cellAt); reach.held)
+                          if (const auto reach = cells.over(c + u0 * len, c + u1 * len); reach.held)
                               spanOf(outputSegments[static_cast<int>(j) % 2], t2, x0, x1, reach);
                       });
 

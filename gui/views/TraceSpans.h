@@ -63,5 +63,6 @@ private:
     juce::Rectangle<int> cleared; // what must be cleared before the next picture
     float originX = 0.0f, originY = 0.0f, pixels = 1.0f;
     int columns = 0, rows = 0;
-    std::vector<float> top, bottom;
+    std::vector<float> top, bottom, disc;
+    std::vector<int> inkTop, inkBottom; // per column, the rows filled since the last draw
 };
