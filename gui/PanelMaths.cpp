@@ -192,11 +192,13 @@ void drawScopeWave(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour 
     canvas.begin(g, area.expanded(thicknessFactor * s));
     canvas.newLine(line);
 
+    // Each step's lowest and highest input: a steady tone is a steady band.
     for (int i = 0; i < points; ++i)
     {
         const auto x = area.getX() + static_cast<float>(i) * area.getWidth() / static_cast<float>(points - 1);
-        const auto y = area.getCentreY() - area.getHeight() * display.getScopeSample(i) * 0.43f;
-        line.add(x, y, i > 0);
+        const auto step = display.getScopeStep(i);
+        line.add(x, area.getCentreY() - area.getHeight() * step.high * 0.43f,
+                 area.getCentreY() - area.getHeight() * step.low * 0.43f, i > 0);
     }
 
     canvas.fill(line, colour, thicknessFactor * s);

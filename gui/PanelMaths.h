@@ -63,7 +63,8 @@ void drawStatusPill(juce::Graphics& g, juce::Rectangle<float> area, const juce::
                     float s);
 // Zero divisions draw nothing at all; a negative count draws only the centre line.
 void drawGrid(juce::Graphics& g, juce::Rectangle<float> area, int divisions, float alpha, float s);
-// The last 384 input-scope values across the area; nothing in an area 5 s wide or high or less.
+// The last 384 input-scope steps across the area, each from its lowest to its highest input; nothing in an area
+// 5 s wide or high or less.
 // Drawn as column spans, in the caller's canvas when it keeps one from paint to paint.
 void drawScopeWave(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thicknessFactor, float s,
                    const EngineDisplayState& display);

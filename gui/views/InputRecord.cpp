@@ -1,20 +1,20 @@
 #include "InputRecord.h"
 
-#include "EngineDisplayState.h"
-
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
-// The oldest values may be overwritten by the audio thread while a picture reads them: they are left out.
+// The oldest steps may be overwritten by the audio thread while a picture reads them: they are left out.
 constexpr juce::int64 overwriteMargin = 1024;
 
-// Positions worked out from times carry rounding: this close to a recorded value counts as on it.
+// Positions worked out from times carry rounding: this close to a recorded step counts as on it.
 constexpr double onValue = 1.0e-6;
 
-float larger(float best, float value) noexcept
+void widen(InputRecord::Column& column, InputRecord::Envelope e) noexcept
 {
-    return std::abs(value) > std::abs(best) ? value : best;
+    column.low = std::min(column.low, e.low);
+    column.high = std::max(column.high, e.high);
 }
 } // namespace
 
@@ -32,24 +32,32 @@ double InputRecord::heldSeconds() const noexcept
     return newest > oldest ? static_cast<double>(newest - oldest) / rate : 0.0;
 }
 
-float InputRecord::at(double position) const noexcept
+InputRecord::Envelope InputRecord::step(juce::int64 n) const noexcept
+{
+    // A step read while the engine rewrites it may pair its new low with its old high.
+    const auto e = display.getRecordStep(n);
+    return {std::min(e.low, e.high), std::max(e.low, e.high)};
+}
+
+InputRecord::Envelope InputRecord::at(double position) const noexcept
 {
     if (!(position >= static_cast<double>(oldest) - onValue && position <= static_cast<double>(newest) + onValue))
-        return 0.0f;
+        return {};
 
     position = juce::jlimit(static_cast<double>(oldest), static_cast<double>(newest), position);
 
     const auto index = static_cast<juce::int64>(std::floor(position));
-    const auto a = display.getRecordValue(index);
+    const auto a = step(index);
     const auto t = static_cast<float>(position - static_cast<double>(index));
 
     if (t == 0.0f || index >= newest)
         return a;
 
-    return a + (display.getRecordValue(index + 1) - a) * t;
+    const auto b = step(index + 1);
+    return {a.low + (b.low - a.low) * t, a.high + (b.high - a.high) * t};
 }
 
-void InputRecord::resample(double fromAgo, double toAgo, float* out, int count) const noexcept
+void InputRecord::resample(double fromAgo, double toAgo, float* low, float* high, int count) const noexcept
 {
     if (count <= 0)
         return;
@@ -58,28 +66,35 @@ void InputRecord::resample(double fromAgo, double toAgo, float* out, int count) 
     const auto to = static_cast<double>(newest) - toAgo * rate;
     const auto length = to - from;
 
+    const auto put = [low, high](int i, Envelope e)
+    {
+        low[i] = e.low;
+        high[i] = e.high;
+    };
+
     if (!std::isfinite(from) || !(length >= 0.0) || !std::isfinite(length))
     {
-        std::fill(out, out + count, 0.0f);
+        std::fill(low, low + count, 0.0f);
+        std::fill(high, high + count, 0.0f);
         return;
     }
 
     if (count == 1)
     {
-        out[0] = at(to);
+        put(0, at(to));
         return;
     }
 
-    // No more recorded values than points: the line between them.
+    // No more recorded steps than points: the lines between them.
     if (length + 1.0 <= static_cast<double>(count))
     {
         for (int i = 0; i < count; ++i)
-            out[i] = at(from + length * static_cast<double>(i) / static_cast<double>(count - 1));
+            put(i, at(from + length * static_cast<double>(i) / static_cast<double>(count - 1)));
         return;
     }
 
-    // More: each point keeps the loudest of its share of the values (both ends of the stretch included), so
-    // peaks survive the reduction.
+    // More: each point spans the lowest and highest of its share of the steps (both ends of the stretch included),
+    // so that no step's peak is lost in the reduction.
     const auto share = (length + 1.0) / static_cast<double>(count);
 
     for (int i = 0; i < count; ++i)
@@ -87,45 +102,47 @@ void InputRecord::resample(double fromAgo, double toAgo, float* out, int count) 
         const auto lo = from + share * static_cast<double>(i);
         const auto first = std::ceil(lo - onValue);
         const auto last = std::min(std::ceil(lo + share - onValue) - 1.0, std::floor(to + onValue));
-        auto best = at(first <= last ? first : lo);
+        const auto e = at(first <= last ? first : lo);
+        Column c{e.low, e.high, true};
 
         for (auto n = first + 1.0; n <= last; n += 1.0)
-            best = larger(best, at(n));
+            widen(c, at(n));
 
-        out[i] = best;
+        low[i] = c.low;
+        high[i] = c.high;
     }
+}
+
+InputRecord::Column InputRecord::stretch(double fromAgo, double toAgo) const noexcept
+{
+    Column result;
+
+    if (newest < oldest)
+        return result;
+
+    const auto left = std::max(static_cast<double>(newest) - fromAgo * rate, static_cast<double>(oldest));
+    const auto right = std::min(static_cast<double>(newest) - toAgo * rate, static_cast<double>(newest));
+
+    if (!(right >= left) || !std::isfinite(right - left))
+        return result;
+
+    const auto first = at(left);
+    result = {first.low, first.high, true};
+    widen(result, at(right));
+
+    for (auto n = static_cast<juce::int64>(std::ceil(left)); static_cast<double>(n) < right; ++n)
+        widen(result, step(n));
+
+    return result;
 }
 
 InputRecord::Column InputRecord::column(double spanSeconds, int index, int count) const noexcept
 {
-    Column result;
-
-    if (count <= 0 || !(spanSeconds > 0.0) || newest < oldest)
-        return result;
+    if (count <= 0 || !(spanSeconds > 0.0))
+        return {};
 
     const auto share = spanSeconds / static_cast<double>(count);
-    const auto left =
-        std::max(static_cast<double>(newest) - share * (count - index) * rate, static_cast<double>(oldest));
-    const auto right =
-        std::min(static_cast<double>(newest) - share * (count - index - 1) * rate, static_cast<double>(newest));
-
-    if (!(right >= left))
-        return result;
-
-    result.low = result.high = at(left);
-    const auto extend = [&result](float value)
-    {
-        result.low = std::min(result.low, value);
-        result.high = std::max(result.high, value);
-    };
-
-    extend(at(right));
-
-    for (auto n = static_cast<juce::int64>(std::ceil(left)); static_cast<double>(n) < right; ++n)
-        extend(display.getRecordValue(n));
-
-    result.held = true;
-    return result;
+    return stretch(share * (count - index), share * (count - index - 1));
 }
 
 void drawRecordWave(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float thicknessFactor, float s,

@@ -29,6 +29,14 @@ PictureKey& PictureKey::add(juce::int64 value) noexcept
     return addBits(static_cast<juce::uint64>(value));
 }
 
+PictureKey& PictureKey::addPair(float low, float high) noexcept
+{
+    juce::uint32 a = 0, b = 0;
+    std::memcpy(&a, &low, sizeof(a));
+    std::memcpy(&b, &high, sizeof(b));
+    return addBits((static_cast<juce::uint64>(a) << 32) | b);
+}
+
 PictureKey& PictureKey::addLevel(float level) noexcept
 {
     // A step of 1/4096 moves a colour channel by less than a tenth of a level.
@@ -57,7 +65,10 @@ PictureKey& PictureKey::addRecordTail(const EngineDisplayState& display, double 
     add(rate).add(count);
 
     for (juce::int64 i = 0; i < count; ++i)
-        add(display.getRecordValue(newest - i));
+    {
+        const auto step = display.getRecordStep(newest - i);
+        addPair(step.low, step.high);
+    }
 
     return *this;
 }
@@ -65,7 +76,10 @@ PictureKey& PictureKey::addRecordTail(const EngineDisplayState& display, double 
 PictureKey& PictureKey::addScope(const EngineDisplayState& display) noexcept
 {
     for (int i = 0; i < EngineDisplayState::scopeSize; ++i)
-        add(display.getScopeSample(i));
+    {
+        const auto step = display.getScopeStep(i);
+        addPair(step.low, step.high);
+    }
 
     return *this;
 }
@@ -74,7 +88,10 @@ PictureKey& PictureKey::addBarView(const EngineDisplayState& display) noexcept
 {
     for (int row = 0; row < EngineDisplayState::barViewRows; ++row)
         for (int cell = 0; cell < EngineDisplayState::barViewCells; ++cell)
-            add(display.getBarViewCell(row, cell));
+        {
+            const auto value = display.getBarViewCell(row, cell);
+            addPair(value.low, value.high);
+        }
 
     return *this;
 }

@@ -18,10 +18,10 @@ public:
     PictureKey& addLevel(float level) noexcept;
     PictureKey& addValues(const float* values, int count) noexcept;
 
-    // The input record over the last seconds as a picture shows it, relative to its newest value: input that goes
+    // The input record over the last seconds as a picture shows it, relative to its newest step: input that goes
     // on arriving silent leaves this unchanged.
     PictureKey& addRecordTail(const EngineDisplayState& display, double seconds) noexcept;
-    // The scope ring, oldest value first.
+    // The scope ring, oldest step first.
     PictureKey& addScope(const EngineDisplayState& display) noexcept;
     // Every cell of the bar view.
     PictureKey& addBarView(const EngineDisplayState& display) noexcept;
@@ -31,6 +31,8 @@ public:
 
 private:
     PictureKey& addBits(juce::uint64 bits) noexcept;
+    // A step's low and high as one value: the display's values are finite, with no -0.
+    PictureKey& addPair(float low, float high) noexcept;
 
     juce::uint64 hash = 0xcbf29ce484222325ull;
 };

@@ -1,20 +1,21 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "WaveEnvelope.h"
 
-#include <array>
+#include <juce_core/juce_core.h>
 
 // One block of the Reverse view's history: a completed capture window on the timeline.
 struct ReverseSnapshot
 {
     static constexpr int waveSize = 192;
+    using Wave = WaveEnvelope<waveSize>;
 
-    std::array<float, waveSize> wave{}; // the window's input, oldest value first
-    float position = 0.0f;              // left edge as a fraction of the timeline's span (1 = right end)
-    float widthFraction = 0.1f;         // 0.00025 ... 1 of the span
-    double age = 0.0;                   // seconds since the window was captured
-    float fadeIn = 1.0f;                // rises after capture: the block drops into the timeline
-    float flash = 0.0f;                 // 1 at capture, then decays
+    Wave wave;                  // the window's input, its lowest and highest at each point, oldest first
+    float position = 0.0f;      // left edge as a fraction of the timeline's span (1 = right end)
+    float widthFraction = 0.1f; // 0.00025 ... 1 of the span
+    double age = 0.0;           // seconds since the window was captured
+    float fadeIn = 1.0f;        // rises after capture: the block drops into the timeline
+    float flash = 0.0f;         // 1 at capture, then decays
     bool active = false;
 };
 

@@ -44,7 +44,8 @@ void ReverseView::addPictureKey(PictureKey& key, const ViewContext& context) con
         .addLevel(reverseCaptureFlash)
         .addLevel(reverseVisibility)
         .add(reverseLatestValid)
-        .addValues(reverseLatestWave.data(), ReverseSnapshot::waveSize);
+        .addValues(reverseLatestWave.low.data(), ReverseSnapshot::waveSize)
+        .addValues(reverseLatestWave.high.data(), ReverseSnapshot::waveSize);
 
     // A block's wave is written only when the block is (re)captured, which also moves it to the timeline's end
     // and lights it: its place and flash stand for it.
@@ -76,13 +77,13 @@ void ReverseView::resetReverseHistory() noexcept
     lastPassSlot = -1;
 }
 
-void ReverseView::captureReverseSnapshot(float* wave, const LoopPassLog::Pass& pass,
+void ReverseView::captureReverseSnapshot(ReverseSnapshot::Wave& wave, const LoopPassLog::Pass& pass,
                                          const EngineDisplayState& display) noexcept
 {
     // From the window's first sample to its last.
     InputRecord(display).resample(secondsAgo(display, pass.windowStart),
-                                  secondsAgo(display, pass.windowStart + pass.windowLength - 1), wave,
-                                  ReverseSnapshot::waveSize);
+                                  secondsAgo(display, pass.windowStart + pass.windowLength - 1), wave.low.data(),
+                                  wave.high.data(), ReverseSnapshot::waveSize);
 }
 
 void ReverseView::step(const Inputs& in, const EngineDisplayState& display, double nowMs) noexcept
@@ -203,7 +204,7 @@ void ReverseView::step(const Inputs& in, const EngineDisplayState& display, doub
         slot.flash = 1.0f;
         slot.position = static_cast<float>(1.0 - static_cast<double>(slot.widthFraction) - slot.age / spanC);
         reverseCaptureFlash = 1.0f;
-        captureReverseSnapshot(slot.wave.data(), pass, display);
+        captureReverseSnapshot(slot.wave, pass, display);
         reverseLatestWave = slot.wave;
         reverseLatestValid = true;
     }
@@ -217,7 +218,7 @@ int ReverseView::activeCount() const noexcept
     return count;
 }
 
-void ReverseView::drawSnapshotWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area,
+void ReverseView::drawSnapshotWave(juce::Graphics& g, const ReverseSnapshot::Wave& wave, juce::Rectangle<float> area,
                                    juce::Colour colour, float alpha, bool mirrored, float s)
 {
     if (area.getWidth() < 2.0f * s || area.getHeight() < 2.0f * s)
@@ -228,8 +229,8 @@ void ReverseView::drawSnapshotWave(juce::Graphics& g, const float* wave, juce::R
     waveCanvas.draw(g);
 }
 
-void ReverseView::addSnapshotWave(const float* wave, juce::Rectangle<float> area, juce::Colour colour, float alpha,
-                                  bool mirrored, float s)
+void ReverseView::addSnapshotWave(const ReverseSnapshot::Wave& wave, juce::Rectangle<float> area, juce::Colour colour,
+                                  float alpha, bool mirrored, float s)
 {
     if (area.getWidth() < 2.0f * s || area.getHeight() < 2.0f * s)
         return;
@@ -237,11 +238,13 @@ void ReverseView::addSnapshotWave(const float* wave, juce::Rectangle<float> area
     constexpr int size = ReverseSnapshot::waveSize;
     waveCanvas.newLine(waveLine);
 
+    // Mirrored in time: a reversed beat keeps its ramp and its cut.
     for (int i = 0; i < size; ++i)
     {
         const auto x = area.getX() + static_cast<float>(i) * area.getWidth() / 191.0f;
-        const auto y = area.getCentreY() - area.getHeight() * wave[mirrored ? size - 1 - i : i] * 0.38f;
-        waveLine.add(x, y, i > 0);
+        const auto k = static_cast<size_t>(mirrored ? size - 1 - i : i);
+        waveLine.add(x, area.getCentreY() - area.getHeight() * wave.high[k] * 0.38f,
+                     area.getCentreY() - area.getHeight() * wave.low[k] * 0.38f, i > 0);
     }
 
     waveCanvas.fill(waveLine, colour.withAlpha(alpha), 1.05f * s);
@@ -399,7 +402,7 @@ void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const L
     g.drawRoundedRectangle(live, 4.0f * s, (0.95f * f + 0.9f) * s);
 
     if (reverseLatestValid && f > 0.001f)
-        drawSnapshotWave(g, reverseLatestWave.data(), live.reduced(3.0f * s, 4.0f * s),
+        drawSnapshotWave(g, reverseLatestWave, live.reduced(3.0f * s, 4.0f * s),
                          Palette::colour(Palette::highlight).brighter(0.16f * f),
                          juce::jlimit(0.0f, 1.0f, (3.0f - 2.0f * f) * f * f) * 0.94f * powerFactor, false, s);
 
@@ -443,7 +446,7 @@ void ReverseView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const L
             paintBlock(g, block, t, a, s);
         else
             drawBlockPlate(g, block, t, a, s);
-        addSnapshotWave(slot.wave.data(), block.reduced(3.0f * s, 4.0f * s),
+        addSnapshotWave(slot.wave, block.reduced(3.0f * s, 4.0f * s),
                         Palette::colour(Palette::highlight).brighter(0.14f * t), (0.16f * t + 0.82f) * a, true, s);
     }
 

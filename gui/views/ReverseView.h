@@ -52,13 +52,14 @@ public:
     void paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look& look, const EngineDisplayState& display);
 
     void resetReverseHistory() noexcept;
-    // The window a pass plays, as the 192 values of a block.
-    void captureReverseSnapshot(float* wave, const LoopPassLog::Pass& pass, const EngineDisplayState& display) noexcept;
-    void drawSnapshotWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
-                          float alpha, bool mirrored, float s);
+    // The window a pass plays, as the 192 points of a block.
+    void captureReverseSnapshot(ReverseSnapshot::Wave& wave, const LoopPassLog::Pass& pass,
+                                const EngineDisplayState& display) noexcept;
+    void drawSnapshotWave(juce::Graphics& g, const ReverseSnapshot::Wave& wave, juce::Rectangle<float> area,
+                          juce::Colour colour, float alpha, bool mirrored, float s);
     // The same wave added to the canvas begun over the timeline, drawn with the others.
-    void addSnapshotWave(const float* wave, juce::Rectangle<float> area, juce::Colour colour, float alpha,
-                         bool mirrored, float s);
+    void addSnapshotWave(const ReverseSnapshot::Wave& wave, juce::Rectangle<float> area, juce::Colour colour,
+                         float alpha, bool mirrored, float s);
 
     int activeCount() const noexcept;
 
@@ -68,7 +69,7 @@ public:
     int reverseLastMode = -1;
     float reverseCaptureFlash = 0.0f;
     float reverseVisibility = 0.0f;
-    std::array<float, ReverseSnapshot::waveSize> reverseLatestWave{};
+    ReverseSnapshot::Wave reverseLatestWave;
     bool reverseLatestValid = false;
     bool reverseRunning = false;
 

@@ -81,12 +81,12 @@ void SliceCore::resetHistory() noexcept
 }
 
 void SliceCore::captureSlice(const LoopPassLog::Pass& pass, const EngineDisplayState& display,
-                             float* out) const noexcept
+                             SliceWave& out) const noexcept
 {
     // From the slice's first sample to its last.
     const auto first = pass.windowStart + pass.sliceStart;
-    InputRecord(display).resample(secondsAgo(display, first), secondsAgo(display, first + pass.sliceLength - 1), out,
-                                  SliceMaths::wavePoints);
+    InputRecord(display).resample(secondsAgo(display, first), secondsAgo(display, first + pass.sliceLength - 1),
+                                  out.low.data(), out.high.data(), SliceWave::size);
 }
 
 int SliceCore::storeSnapshot(double age) noexcept
@@ -214,7 +214,7 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
 
         if (newAudio)
         {
-            captureSlice(pass, display, latest.data());
+            captureSlice(pass, display, latest);
             captureFlash = 1.0f;
         }
 
@@ -243,8 +243,8 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
 }
 
 //==============================================================================
-void SliceCore::drawSliceWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
-                              float alpha, float s, float thicknessFactor) const
+void SliceCore::drawSliceWave(juce::Graphics& g, const SliceWave& wave, juce::Rectangle<float> area,
+                              juce::Colour colour, float alpha, float s, float thicknessFactor) const
 {
     if (area.getWidth() < 2.0f * s || area.getHeight() < 2.0f * s)
         return;
@@ -253,9 +253,10 @@ void SliceCore::drawSliceWave(juce::Graphics& g, const float* wave, juce::Rectan
     waveCanvas.begin(g, area.expanded(thicknessFactor * s));
     waveCanvas.newLine(waveLine);
 
-    for (int i = 0; i < SliceMaths::wavePoints; ++i)
+    for (size_t i = 0; i < wave.low.size(); ++i)
         waveLine.add(area.getX() + static_cast<float>(i) * area.getWidth() / 383.0f,
-                     middle - area.getHeight() * wave[i] * 0.38f, i > 0);
+                     middle - area.getHeight() * wave.high[i] * 0.38f, middle - area.getHeight() * wave.low[i] * 0.38f,
+                     i > 0);
 
     waveCanvas.fill(waveLine, colour.withAlpha(alpha), thicknessFactor * s);
     waveCanvas.draw(g);
@@ -267,7 +268,8 @@ void SliceCore::addPictureKey(PictureKey& key, const SliceTickInputs& in, const 
         .addLevel(captureFlash)
         .addLevel(visibility)
         .add(latestValid)
-        .addValues(latest.data(), SliceMaths::wavePoints);
+        .addValues(latest.low.data(), SliceWave::size)
+        .addValues(latest.high.data(), SliceWave::size);
 
     // The boxes over the looping pass move with the input.
     if (showsLoopPass())
@@ -363,8 +365,8 @@ void SliceCore::paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a,
     g.drawRoundedRectangle(sliceBox, 4.0f * s, (0.7f * f + 1.0f) * s);
 
     if (latestValid && f > 0.001f)
-        drawSliceWave(g, latest.data(), sliceBox.reduced(2.5f * s, 3.0f * s),
-                      brightRgbAt(Palette::highlight, 0.1f * f, 1.0f), f * dim, s, style.waveThickness);
+        drawSliceWave(g, latest, sliceBox.reduced(2.5f * s, 3.0f * s), brightRgbAt(Palette::highlight, 0.1f * f, 1.0f),
+                      f * dim, s, style.waveThickness);
 }
 
 void SliceCore::paintOutputSection(juce::Graphics& g, juce::Rectangle<float> b, const SlicePaintInputs& in, float s,
@@ -439,7 +441,7 @@ void SliceCore::paintCells(juce::Graphics& g, const SliceSnapshot& shot, float b
 
         if (cell.getWidth() >= 5.0f * s)
             wave = [&](juce::Graphics& pg, juce::Rectangle<float> c) {
-                drawSliceWave(pg, shot.wave.data(), c.reduced(2.2f * s, 3.5f * s), waveColour, waveAlpha, s,
+                drawSliceWave(pg, shot.wave, c.reduced(2.2f * s, 3.5f * s), waveColour, waveAlpha, s,
                               style.waveThickness);
             };
 
@@ -463,7 +465,7 @@ void SliceCore::paintCells(juce::Graphics& g, const SliceSnapshot& shot, float b
         g.drawRoundedRectangle(cell, 3.0f * s, outlineThickness);
 
         if (cell.getWidth() >= 5.0f * s)
-            drawSliceWave(g, shot.wave.data(), cell.reduced(2.2f * s, 3.5f * s), waveColour, waveAlpha, s,
+            drawSliceWave(g, shot.wave, cell.reduced(2.2f * s, 3.5f * s), waveColour, waveAlpha, s,
                           style.waveThickness);
     }
 }

@@ -5,6 +5,7 @@
 #include "SliceCellStrip.h"
 #include "SliceMaths.h"
 #include "TraceSpans.h"
+#include "WaveEnvelope.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -13,12 +14,15 @@
 class EngineDisplayState;
 struct ViewContext;
 
+// A captured slice of the input: its lowest and highest input at each of its points.
+using SliceWave = WaveEnvelope<SliceMaths::wavePoints>;
+
 // One captured slice of the input in a view's output history.
 struct SliceSnapshot
 {
-    std::array<float, SliceMaths::wavePoints> wave{}; // oldest value first, each in -1 ... 1
-    double age = 0.0;                                 // seconds since the capture, grows only while running
-    float flash = 0.0f;                               // 1 at capture, fades over 0.3 s
+    SliceWave wave;     // oldest point first
+    double age = 0.0;   // seconds since the capture, grows only while running
+    float flash = 0.0f; // 1 at capture, fades over 0.3 s
     bool active = false;
 };
 
@@ -97,7 +101,7 @@ public:
     void advance(const SliceTickInputs& in, double nowMs, const EngineDisplayState& display) noexcept;
     void resetHistory() noexcept;
     // The slice a pass loops, from the input record, over 384 points.
-    void captureSlice(const LoopPassLog::Pass& pass, const EngineDisplayState& display, float* out) const noexcept;
+    void captureSlice(const LoopPassLog::Pass& pass, const EngineDisplayState& display, SliceWave& out) const noexcept;
     // Stores the latest capture in the first free slot, else over the oldest snapshot; answers the slot.
     int storeSnapshot(double age) noexcept;
 
@@ -112,7 +116,7 @@ public:
     //==============================================================================
     const SliceSnapshot& snapshot(int index) const noexcept { return snapshots[static_cast<size_t>(index)]; }
     int activeSnapshotCount() const noexcept;
-    const float* latestWave() const noexcept { return latest.data(); }
+    const SliceWave& latestWave() const noexcept { return latest; }
     bool isLatestValid() const noexcept { return latestValid; }
     float getCaptureFlash() const noexcept { return captureFlash; }
     float getVisibility() const noexcept { return visibility; }
@@ -120,8 +124,9 @@ public:
     // The pass of the latest capture (valid with it): what the engine loops now.
     const LoopPassLog::Pass& latestLoopPass() const noexcept { return latestPass; }
 
-    // Draws a 384-point wave across an area as column spans (nothing in an area narrower or lower than 2 s).
-    void drawSliceWave(juce::Graphics& g, const float* wave, juce::Rectangle<float> area, juce::Colour colour,
+    // Draws a 384-point wave across an area as column spans, each from its low to its high (nothing in an area
+    // narrower or lower than 2 s).
+    void drawSliceWave(juce::Graphics& g, const SliceWave& wave, juce::Rectangle<float> area, juce::Colour colour,
                        float alpha, float s, float thicknessFactor) const;
 
 private:
@@ -142,7 +147,7 @@ private:
 
     const SliceStyle& style;
     std::array<SliceSnapshot, SliceMaths::historySize> snapshots{};
-    std::array<float, SliceMaths::wavePoints> latest{};
+    SliceWave latest;
     bool latestValid = false;
     LoopPassLog::Pass latestPass;
     int latestSlot = -1; // the block of the latest pass

@@ -113,33 +113,33 @@ SlowPeriods slowPeriods(double viewStartQn, double viewEndQn, double windowQn, d
     return periods;
 }
 
-BarViewCellRef slowBarViewCell(double q, double barQn, juce::int64 barIndex, float barPhase) noexcept
+BarViewStretch slowBarViewStretch(double fromQn, double toQn, double barQn, juce::int64 barIndex) noexcept
 {
-    BarViewCellRef ref;
+    constexpr auto cells = EngineDisplayState::barViewCells;
+    const auto cellsPerQn = cells / barQn;
+    const auto first = std::floor(fromQn * cellsPerQn);
+    const auto following = std::floor(toQn * cellsPerQn) - first;
+    const auto firstBar = std::floor(first / cells);
 
-    if (!std::isfinite(q))
-        return ref;
+    // How many bars back the stretch starts, in double: both may lie far beyond the range of int. The stretch ends
+    // at most 4096 cells (under 11 bars) later.
+    const auto firstAge = static_cast<double>(barIndex) - firstBar;
 
-    const auto bar = std::floor(q / barQn);
-    auto within = q - bar * barQn;
-    if (within < 0.0)
-        within += barQn;
-    const auto phase = juce::jlimit(0.0f, 0.999999f, static_cast<float>(within / barQn));
+    if (!(following >= 0.0 && following <= 4096.0) || !(firstAge >= -1.0 && firstAge <= 31.0 + 4096.0 / cells + 1.0))
+        return {};
 
-    // How many bars back q lies, in double: both may be far beyond the range of int.
-    const auto age = static_cast<double>(barIndex) - bar;
-    if (!(age >= 0.0 && age <= 31.0))
-        return ref;
+    BarViewStretch stretch;
+    stretch.valid = true;
+    stretch.firstAge = static_cast<int>(firstAge);
+    stretch.firstCell = juce::jlimit(0, cells - 1, static_cast<int>(first - firstBar * cells));
+    stretch.following = static_cast<int>(following);
+    return stretch;
+}
 
-    const auto ageBars = static_cast<juce::int64>(age);
-    if (ageBars == 0 && phase > barPhase + 0.0065104165f)
-        return ref;
-
-    ref.valid = true;
-    ref.row = EngineDisplayState::rowForBar(barIndex - ageBars);
-    ref.cell = juce::jlimit(0, EngineDisplayState::barViewCells - 1,
-                            static_cast<int>(std::floor(phase * static_cast<float>(EngineDisplayState::barViewCells))));
-    return ref;
+bool slowBarViewHolds(int age, int cell, float barPhase) noexcept
+{
+    return age >= 0 && age <= 31 &&
+           (age > 0 || static_cast<float>(cell) <= barPhase * EngineDisplayState::barViewCells + 2.5f);
 }
 
 juce::String slowBarViewText(int barsShown)

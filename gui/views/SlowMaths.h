@@ -39,16 +39,23 @@ struct SlowPeriods
 
 SlowPeriods slowPeriods(double viewStartQn, double viewEndQn, double windowQn, double sourceQn, double origin) noexcept;
 
-// Where the bar view holds position q: row and cell, or valid = false when it is not recorded (not finite, more
-// than 32 bars back, in the future, or more than 2.5 cells beyond the last write of the current bar).
-struct BarViewCellRef
+// The bar view's cells that a stretch of quarter notes crosses, both its ends included: the first cell, as its bar's
+// age (how many bars before the current bar index; -1 is the next bar) and its place in the bar, and how many cells
+// follow it, in order (cell 384 of a bar is cell 0 of the next). valid is false for a stretch that is not finite,
+// runs backwards, crosses more than 4096 cells or reaches no bar of the last 32.
+struct BarViewStretch
 {
     bool valid = false;
-    int row = 0;
-    int cell = 0;
+    int firstAge = 0;
+    int firstCell = 0;
+    int following = 0;
 };
 
-BarViewCellRef slowBarViewCell(double q, double barQn, juce::int64 barIndex, float barPhase) noexcept;
+BarViewStretch slowBarViewStretch(double fromQn, double toQn, double barQn, juce::int64 barIndex) noexcept;
+
+// Whether the bar view holds a cell of the bar age bars before the current one: one of the last 32 bars, and in the
+// current bar no more than 2.5 cells beyond its last write (at barPhase).
+bool slowBarViewHolds(int age, int cell, float barPhase) noexcept;
 
 juce::String slowBarViewText(int barsShown);
 juce::String slowOutputLabelText(int speedChoice, int barsShown);

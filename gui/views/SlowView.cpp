@@ -5,6 +5,7 @@
 #include "SlowMaths.h"
 #include "ViewContext.h"
 
+#include <algorithm>
 #include <cmath>
 
 using PanelMaths::rgbAlpha;
@@ -70,69 +71,86 @@ void drawBarLane(juce::Graphics& g, juce::Rectangle<float> area, double start, d
     g.drawLine(area.getX() + 6.0f * s, area.getCentreY(), area.getRight() - 6.0f * s, area.getCentreY(), 0.55f * s);
 }
 
-int tracePoints(float width)
+// The lowest and highest input of the bar view's cells that a stretch crosses; held is false where the bar view
+// holds nothing there.
+struct CellReach
 {
-    return juce::jlimit(220, 1400, juce::roundToInt(1.8f * width));
-}
+    float low = 0.0f, high = 0.0f;
+    bool held = false;
+};
 
-// The input across a trace area, one stroke per device pixel column from the column's lowest to its highest
-// bar-view value (the previous column's last value included, so the line is unbroken), thickness thick where it
-// is flat; nothing where the bar view holds nothing.
-template <typename Lookup>
-void drawDryOutput(juce::Graphics& g, juce::Rectangle<float> area, double startQn, double spanQn, double cellQn,
-                   const Lookup& value, juce::Colour colour, float thickness)
+// The bar view's cells over stretches of quarter notes, walked cell by cell; a cell that no input reached (the
+// transport started later in its bar) holds nothing.
+class BarViewCells
 {
-    const auto pixels = juce::jlimit(0.25f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+public:
+    BarViewCells(const EngineDisplayState& displayToRead, double barQnToUse, juce::int64 bar, float phase) noexcept
+        : display(displayToRead), barQn(barQnToUse), barIndex(bar), barPhase(phase)
+    {
+    }
+
+    // Both ends of the stretch included, so that neighbouring columns meet where the input steps between cells.
+    CellReach over(double fromQn, double toQn) const noexcept
+    {
+        const auto stretch = slowBarViewStretch(fromQn, toQn, barQn, barIndex);
+        if (!stretch.valid)
+            return {};
+
+        auto age = stretch.firstAge;
+        auto cell = stretch.firstCell;
+        CellReach reach;
+
+        for (int i = 0; i <= stretch.following; ++i)
+        {
+            if (slowBarViewHolds(age, cell, barPhase))
+            {
+                // A cell read while the engine rewrites it may pair its new low with its old high.
+                const auto read = display.getBarViewCell(EngineDisplayState::rowForBar(barIndex - age), cell);
+
+                if (EngineDisplayState::holdsInput(read))
+                {
+                    const auto low = std::min(read.low, read.high), high = std::max(read.low, read.high);
+                    reach.low = reach.held ? std::min(reach.low, low) : low;
+                    reach.high = reach.held ? std::max(reach.high, high) : high;
+                    reach.held = true;
+                }
+            }
+
+            if (++cell == EngineDisplayState::barViewCells)
+            {
+                cell = 0;
+                --age;
+            }
+        }
+
+        return reach;
+    }
+
+private:
+    const EngineDisplayState& display;
+    double barQn;
+    juce::int64 barIndex;
+    float barPhase;
+};
+
+// Visits each device pixel column of a trace area, on the device's pixel grid, with its edges in the graphics'
+// coordinates and in quarter notes (the area spanning startQn ... startQn + spanQn).
+template <typename Visit>
+void forEachColumn(juce::Rectangle<float> area, float pixels, double startQn, double spanQn, Visit&& visit)
+{
+    if (!(area.getWidth() > 0.0f))
+        return;
+
     const auto width = 1.0f / pixels;
     const auto left = std::round(area.getX() * pixels) / pixels;
     const auto count = static_cast<int>(std::floor((area.getRight() - left) * pixels));
-    const auto middle = area.getCentreY();
-    const auto amplitude = area.getHeight() * 0.43f;
-    auto previousHeld = false;
-    float previous = 0.0f;
-    g.setColour(colour);
+    const auto qnAt = [&](float x)
+    { return startQn + spanQn * juce::jlimit(0.0, 1.0, static_cast<double>((x - area.getX()) / area.getWidth())); };
 
     for (int c = 0; c < count; ++c)
     {
-        const auto from = startQn + spanQn * c / count;
-        const auto to = startQn + spanQn * (c + 1) / count;
-        auto held = false;
-        float low = 0.0f, high = 0.0f, last = 0.0f;
-
-        // Every cell the column crosses, its right edge included; counted, so huge positions cannot stall it.
-        const auto steps =
-            std::isfinite((to - from) / cellQn) ? std::min(std::ceil((to - from) / cellQn), 4096.0) : 0.0;
-
-        for (double k = 0.0; k <= steps; k += 1.0)
-        {
-            float v = 0.0f;
-
-            if (!value(std::min(from + k * cellQn, to), v))
-                continue;
-
-            low = held ? std::min(low, v) : v;
-            high = held ? std::max(high, v) : v;
-            last = v;
-            held = true;
-        }
-
-        if (!held)
-        {
-            previousHeld = false;
-            continue;
-        }
-
-        if (previousHeld)
-        {
-            low = std::min(low, previous);
-            high = std::max(high, previous);
-        }
-
-        previous = last;
-        previousHeld = true;
-        const auto top = middle - amplitude * high - thickness * 0.5f;
-        g.fillRect(juce::Rectangle<float>(left + static_cast<float>(c) * width, top, width,
-                                          amplitude * (high - low) + thickness));
+        const auto x0 = left + static_cast<float>(c) * width;
+        visit(x0, x0 + width, qnAt(x0), qnAt(x0 + width));
     }
 }
 
@@ -267,83 +285,33 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
     const auto periods = slowPeriods(viewStart, viewEnd, len, srcLen, origin);
     const auto segCount = static_cast<double>(periods.segCount);
 
-    // A cell that no input reached (the transport started later in its bar) holds nothing to draw.
-    const auto value = [&](double q, float& v)
+    const BarViewCells cells(display, barQn, barIndex, phase);
+
+    // The traces: per device pixel column, the lowest to the highest input of the cells under it.
+    const auto spanOf = [](TraceSpans::Line& line, juce::Rectangle<float> area, float x0, float x1, CellReach reach)
     {
-        const auto ref = slowBarViewCell(q, barQn, barIndex, phase);
-        if (!ref.valid)
-            return false;
-        v = display.getBarViewCell(ref.row, ref.cell);
-        return EngineDisplayState::holdsInput(v);
+        line.addSpan(x0, x1, area.getCentreY() - area.getHeight() * reach.high * 0.43f,
+                     area.getCentreY() - area.getHeight() * reach.low * 0.43f);
     };
 
     // Input trace: the whole input in grey, the windows of the view in their alternating colours.
-    const auto n1 = tracePoints(t1.getWidth());
     inputCanvas.begin(g, layout.inputLane);
     inputCanvas.newLine(inputPath);
     inputCanvas.newLine(inputSegments[0]);
     inputCanvas.newLine(inputSegments[1]);
-    auto lastParity = -1;
-    auto prevDrawn = false, prevInWindow = false;
-    float prevX = 0.0f, prevY = 0.0f;
 
-    for (int i = 0; i < n1; ++i)
-    {
-        const auto f = static_cast<float>(i) / static_cast<float>(std::max(n1 - 1, 1));
-        const auto q = viewStart + static_cast<double>(f) * span;
-        float v = 0.0f;
+    forEachColumn(t1, inputCanvas.getPixelScale(), viewStart, span,
+                  [&](float x0, float x1, double q0, double q1)
+                  {
+                      const auto reach = cells.over(q0, q1);
+                      if (!reach.held)
+                          return;
 
-        if (!value(q, v))
-        {
-            prevDrawn = false;
-            lastParity = -1;
-            continue;
-        }
-
-        const auto x = t1.getX() + f * t1.getWidth();
-        const auto y = t1.getCentreY() - t1.getHeight() * v * 0.43f;
-        const auto j = std::floor((q - origin) / len + 1e-9) - periods.first;
-        const auto inWindow = j >= 0.0 && j < segCount;
-
-        if (inWindow)
-        {
-            const auto parity = static_cast<int>(std::fmod(j, 2.0));
-
-            // The grey line is narrower than a window's coloured one and hidden under it: it only reaches in to
-            // a window's first point, and bridges the step from one window to the next.
-            if (prevDrawn && !prevInWindow)
-            {
-                inputPath.add(x, y, true);
-            }
-            else if (prevDrawn && lastParity != parity)
-            {
-                inputPath.add(prevX, prevY, false);
-                inputPath.add(x, y, true);
-            }
-
-            inputSegments[parity].add(x, y, lastParity == parity);
-            lastParity = parity;
-        }
-        else
-        {
-            lastParity = -1;
-
-            if (prevDrawn && prevInWindow)
-            {
-                inputPath.add(prevX, prevY, false);
-                inputPath.add(x, y, true);
-            }
-            else
-            {
-                inputPath.add(x, y, prevDrawn);
-            }
-        }
-
-        prevDrawn = true;
-        prevInWindow = inWindow;
-        prevX = x;
-        prevY = y;
-    }
+                      const auto j = std::floor((0.5 * (q0 + q1) - origin) / len + 1e-9) - periods.first;
+                      const auto inWindow = j >= 0.0 && j < segCount;
+                      auto& line = inWindow ? inputSegments[static_cast<int>(std::fmod(j, 2.0))] : inputPath;
+                      spanOf(line, t1, x0, x1, reach);
+                  });
 
     inputCanvas.fill(inputPath, rgbAlpha(Palette::dimmedText, env * 0.38f), 1.22f * s);
 
@@ -381,8 +349,16 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
     if (look.outputDry)
     {
         // Nothing plays stretched: the output lane shows the dry input, in the input lane's grey.
-        drawDryOutput(g, t2, viewStart, span, barQn / EngineDisplayState::barViewCells, value,
-                      rgbAlpha(Palette::dimmedText, env * 0.38f), 1.22f * s);
+        outputCanvas.begin(g, layout.outputLane);
+        outputCanvas.newLine(outputSegments[0]);
+        forEachColumn(t2, outputCanvas.getPixelScale(), viewStart, span,
+                      [&](float x0, float x1, double q0, double q1)
+                      {
+                          if (const auto reach = cells.over(q0, q1); reach.held)
+                              spanOf(outputSegments[0], t2, x0, x1, reach);
+                      });
+        outputCanvas.fill(outputSegments[0], rgbAlpha(Palette::dimmedText, env * 0.38f), 1.22f * s);
+        outputCanvas.draw(g);
     }
     else
     {
@@ -401,42 +377,33 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
             }
         }
 
-        // Output trace: each window as recorded so far, stretched over its copy.
-        const auto n2 = tracePoints(t2.getWidth());
+        // Output trace: each window as recorded so far, stretched over its copy; a column belongs to the copy that
+        // holds its middle.
         outputCanvas.begin(g, layout.outputLane);
         outputCanvas.newLine(outputSegments[0]);
         outputCanvas.newLine(outputSegments[1]);
-        auto lastWindow = -1.0;
 
-        for (int i = 0; i < n2; ++i)
-        {
-            const auto f = static_cast<float>(i) / static_cast<float>(std::max(n2 - 1, 1));
-            const auto q = viewStart + static_cast<double>(f) * span;
-            const auto rel = q - periods.firstStart;
-            const auto j = std::floor(rel / srcLen + 1e-9);
+        forEachColumn(t2, outputCanvas.getPixelScale(), viewStart, span,
+                      [&](float x0, float x1, double q0, double q1)
+                      {
+                          const auto rel = 0.5 * (q0 + q1) - periods.firstStart;
+                          const auto j = std::floor(rel / srcLen + 1e-9);
 
-            if (rel < 0.0 || j < 0.0 || j >= segCount)
-            {
-                lastWindow = -1.0;
-                continue;
-            }
+                          if (rel < 0.0 || j < 0.0 || j >= segCount)
+                              return;
 
-            const auto u = juce::jlimit(0.0, 1.0, (q - (periods.firstStart + j * srcLen)) / srcLen);
-            const auto c = (periods.first + j) * len + origin;
-            const auto recorded = juce::jlimit(0.0, 1.0, (now - c) / len);
-            float v = 0.0f;
+                          const auto copyStart = periods.firstStart + j * srcLen;
+                          const auto c = (periods.first + j) * len + origin;
+                          const auto shown = juce::jlimit(0.0, 1.0, (now - c) / len) + 0.0078125;
+                          const auto u0 = juce::jlimit(0.0, 1.0, (q0 - copyStart) / srcLen);
+                          const auto u1 = std::min(juce::jlimit(0.0, 1.0, (q1 - copyStart) / srcLen), shown);
 
-            if (now < c || u > recorded + 0.0078125 || !value(c + u * len, v))
-            {
-                lastWindow = -1.0;
-                continue;
-            }
+                          if (now < c || u0 > u1)
+                              return;
 
-            const auto x = t2.getX() + f * t2.getWidth();
-            const auto y = t2.getCentreY() - t2.getHeight() * v * 0.43f;
-            outputSegments[static_cast<int>(j) % 2].add(x, y, lastWindow == j);
-            lastWindow = j;
-        }
+                          if (const auto reach = cells.over(c + u0 * len, c + u1 * len); reach.held)
+                              spanOf(outputSegments[static_cast<int>(j) % 2], t2, x0, x1, reach);
+                      });
 
         for (int parity = 0; parity < 2; ++parity)
         {

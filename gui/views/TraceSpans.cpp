@@ -31,24 +31,61 @@ void TraceSpans::Line::reset(int columnCount, float newOriginX, float newOriginY
     hasLast = false;
 }
 
-void TraceSpans::Line::add(float x, float y, bool penDown)
+void TraceSpans::Line::add(float x, float top, float bottom, bool penDown)
 {
-    if (!std::isfinite(x) || !std::isfinite(y))
+    if (!std::isfinite(x) || !std::isfinite(top) || !std::isfinite(bottom))
     {
         hasLast = false;
         return;
     }
 
     const auto px = (x - originX) * pixels * static_cast<float>(sub);
-    const auto py = (y - originY) * pixels;
+    const auto pt = (top - originY) * pixels;
+    const auto pb = (bottom - originY) * pixels;
 
-    // A piece's first point alone draws nothing, as a path's lone start does not.
+    // A piece's first point alone draws nothing, as a path's lone start does not. Each column's span reaches from
+    // the lowest to the highest point of both lines in it, so the band between them is filled.
     if (penDown && hasLast)
-        addSegment(lastX, lastY, px, py);
+    {
+        addSegment(lastX, lastTop, px, pt);
+
+        if (pb != pt || lastBottom != lastTop)
+            addSegment(lastX, lastBottom, px, pb);
+    }
 
     lastX = px;
-    lastY = py;
+    lastTop = pt;
+    lastBottom = pb;
     hasLast = true;
+}
+
+void TraceSpans::Line::addSpan(float x0, float x1, float top, float bottom)
+{
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(top) || !std::isfinite(bottom))
+        return;
+
+    // Edges on the device's pixel grid land on it despite rounding: within a thousandth of a half column counts.
+    const auto halfColumns = static_cast<int>(low.size());
+    const auto from = (std::min(x0, x1) - originX) * pixels * static_cast<float>(sub);
+    const auto to = (std::max(x0, x1) - originX) * pixels * static_cast<float>(sub);
+    const auto c0 = std::max(0, static_cast<int>(std::floor(std::max(from + 1.0e-3f, -1.0f))));
+    const auto c1 = std::min(halfColumns, static_cast<int>(std::ceil(std::min(to - 1.0e-3f, 1.0e9f))));
+
+    if (c1 <= c0)
+        return;
+
+    const auto t = (std::min(top, bottom) - originY) * pixels;
+    const auto b = (std::max(top, bottom) - originY) * pixels;
+
+    for (int c = c0; c < c1; ++c)
+    {
+        const auto i = static_cast<size_t>(c);
+        low[i] = std::min(low[i], t);
+        high[i] = std::max(high[i], b);
+    }
+
+    first = std::min(first, c0);
+    last = std::max(last, c1 - 1);
 }
 
 void TraceSpans::Line::addSegment(float x0, float y0, float x1, float y1)
@@ -109,6 +146,8 @@ void TraceSpans::begin(juce::Graphics& g, juce::Rectangle<float> area)
     dirty = {};
     top.resize(static_cast<size_t>(columns * sub));
     bottom.resize(static_cast<size_t>(columns * sub));
+    inkTop.assign(static_cast<size_t>(columns), rows);
+    inkBottom.assign(static_cast<size_t>(columns), 0);
 }
 
 TraceSpans::Line& TraceSpans::newLine(Line& line) const
@@ -131,6 +170,14 @@ void TraceSpans::fill(const Line& line, juce::Colour colour, float width)
     const auto height = static_cast<float>(rows);
     auto minY = rows, maxY = 0;
 
+    // The height of a disc of the line's half width at each distance it reaches, in half columns.
+    disc.resize(static_cast<size_t>(2 * reach + 1));
+    for (int k = -reach; k <= reach; ++k)
+    {
+        const auto d = static_cast<float>(k) / static_cast<float>(sub);
+        disc[static_cast<size_t>(k + reach)] = std::sqrt(std::max(half * half - d * d, 0.0f));
+    }
+
     // Each half column's span: the line's reach in the half columns around it, each thickened by the height of a
     // disc of the line's half width at that distance (the round ends and joins of a stroke).
     for (int c = from; c <= to; ++c)
@@ -143,11 +190,10 @@ void TraceSpans::fill(const Line& line, juce::Colour colour, float width)
             if (line.low[i] > line.high[i])
                 continue;
 
-            const auto d = static_cast<float>(j - c) / static_cast<float>(sub);
             // A line too thin to reach the next half column is thicker up and down where it slopes, by up to the
             // square root of two at 45 degrees; a wider one gets that from its neighbours.
             const auto thick = reach == 0 ? half * std::sqrt(1.0f + line.slope[i] * line.slope[i])
-                                          : std::sqrt(std::max(half * half - d * d, 0.0f));
+                                          : disc[static_cast<size_t>(j - c + reach)];
             lo = std::min(lo, line.low[i] - thick);
             hi = std::max(hi, line.high[i] + thick);
         }
@@ -180,22 +226,45 @@ void TraceSpans::fill(const Line& line, juce::Colour colour, float width)
         const auto y0 = static_cast<int>(t);
         const auto y1 = std::min(rows, static_cast<int>(std::ceil(e)));
 
-        for (int y = y0; y < y1; ++y)
+        // The rows both half columns cover whole (most of a wide band) take the colour without working out how
+        // much of them is covered.
+        auto solidFrom = y1, solidTo = y1;
+
+        if (top[a] < bottom[a] && top[b] < bottom[b])
+        {
+            solidFrom = juce::jlimit(y0, y1, static_cast<int>(std::ceil(std::max(top[a], top[b]))));
+            solidTo = juce::jlimit(solidFrom, y1, static_cast<int>(std::floor(std::min(bottom[a], bottom[b]))));
+        }
+
+        const auto pixelAt = [&](int y) { return reinterpret_cast<juce::PixelARGB*>(data.getPixelPointer(column, y)); };
+        const auto blendPart = [&](int y)
         {
             const auto cover = 0.5f * (overlap(top[a], bottom[a], y) + overlap(top[b], bottom[b], y));
-            auto* pixel = reinterpret_cast<juce::PixelARGB*>(data.getPixelPointer(column, y));
 
             if (cover >= 0.998f)
             {
-                pixel->blend(solid);
+                pixelAt(y)->blend(solid);
             }
             else if (cover > 0.002f)
             {
                 auto part = solid;
                 part.multiplyAlpha(static_cast<int>(cover * 255.0f + 0.5f));
-                pixel->blend(part);
+                pixelAt(y)->blend(part);
             }
-        }
+        };
+
+        for (int y = y0; y < solidFrom; ++y)
+            blendPart(y);
+
+        for (int y = solidFrom; y < solidTo; ++y)
+            pixelAt(y)->blend(solid);
+
+        for (int y = solidTo; y < y1; ++y)
+            blendPart(y);
+
+        const auto i = static_cast<size_t>(column);
+        inkTop[i] = std::min(inkTop[i], y0);
+        inkBottom[i] = std::max(inkBottom[i], y1);
     }
 
     const auto left = from / sub;
@@ -207,23 +276,46 @@ void TraceSpans::draw(juce::Graphics& g)
     if (dirty.isEmpty())
         return;
 
-    const auto piece = image.getClippedImage(dirty);
     const juce::Graphics::ScopedSaveState state(g);
     g.setOpacity(1.0f);
 
-    if (pixels == 1.0f)
-    {
-        g.drawImageAt(piece, static_cast<int>(originX) + dirty.getX(), static_cast<int>(originY) + dirty.getY());
-    }
-    else
-    {
-        // One canvas pixel per device pixel, copied to whole device pixels rather than resampled.
+    if (pixels != 1.0f)
         g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed(piece, juce::AffineTransform::scale(1.0f / pixels)
-                                          .translated(originX + static_cast<float>(dirty.getX()) / pixels,
-                                                      originY + static_cast<float>(dirty.getY()) / pixels));
+
+    // Only the ink is copied, in runs of a few columns each as high as the ink in them, not the box around every
+    // line: a wave's band is tall where it is loud and thin where it is quiet.
+    constexpr int run = 16;
+
+    for (int c0 = dirty.getX(); c0 < dirty.getRight(); c0 += run)
+    {
+        const auto c1 = std::min(c0 + run, dirty.getRight());
+        auto t = rows, b = 0;
+
+        for (int c = c0; c < c1; ++c)
+        {
+            const auto i = static_cast<size_t>(c);
+            t = std::min(t, inkTop[i]);
+            b = std::max(b, inkBottom[i]);
+            inkTop[i] = rows;
+            inkBottom[i] = 0;
+        }
+
+        if (b <= t)
+            continue;
+
+        const juce::Rectangle<int> piece(c0, t, c1 - c0, b - t);
+
+        // One canvas pixel per device pixel, copied to whole device pixels rather than resampled.
+        if (pixels == 1.0f)
+            g.drawImageAt(image.getClippedImage(piece), static_cast<int>(originX) + c0, static_cast<int>(originY) + t);
+        else
+            g.drawImageTransformed(
+                image.getClippedImage(piece),
+                juce::AffineTransform::scale(1.0f / pixels)
+                    .translated(originX + static_cast<float>(c0) / pixels, originY + static_cast<float>(t) / pixels));
+
+        image.clear(piece);
     }
 
-    image.clear(dirty);
     dirty = {};
 }

@@ -8,9 +8,12 @@
 // highest point the line reaches in that column, thickened by the line's width. A stroked path of hundreds of
 // points costs the renderer an edge table per stroke; this costs a pass over the columns it covers.
 //
-// Use: begin() over the area the traces lie in, build each line with add(), composite it with fill() (a glow is a
-// wide, faint fill under a narrow, bright one), then draw() puts everything filled onto the graphics at whole
-// device pixels.
+// A wave's envelope (its lowest and highest value per point or per column) is drawn the same way: as a band
+// between two lines, or as spans given per column. Where the band narrows to a line it is that line.
+//
+// Use: begin() over the area the traces lie in, build each line with add() or addSpan(), composite it with fill()
+// (a glow is a wide, faint fill under a narrow, bright one), then draw() puts everything filled onto the graphics
+// at whole device pixels.
 class TraceSpans
 {
 public:
@@ -19,7 +22,11 @@ public:
     {
     public:
         // Points in the graphics' coordinates; penDown false starts a new piece there (a lone start draws nothing).
-        void add(float x, float y, bool penDown);
+        void add(float x, float y, bool penDown) { add(x, y, y, penDown); }
+        // A point of a band: the lines through the tops and through the bottoms of its points, and all between.
+        void add(float x, float top, float bottom, bool penDown);
+        // A column's span from top to bottom over x0 ... x1, the graphics' coordinates.
+        void addSpan(float x0, float x1, float top, float bottom);
         bool isEmpty() const noexcept { return first > last; }
 
     private:
@@ -30,7 +37,7 @@ public:
         std::vector<float> low, high, slope;
         int first = 0, last = -1;
         float originX = 0.0f, originY = 0.0f, pixels = 1.0f;
-        float lastX = 0.0f, lastY = 0.0f;
+        float lastX = 0.0f, lastTop = 0.0f, lastBottom = 0.0f;
         bool hasLast = false;
     };
 
@@ -56,5 +63,6 @@ private:
     juce::Rectangle<int> cleared; // what must be cleared before the next picture
     float originX = 0.0f, originY = 0.0f, pixels = 1.0f;
     int columns = 0, rows = 0;
-    std::vector<float> top, bottom;
+    std::vector<float> top, bottom, disc;
+    std::vector<int> inkTop, inkBottom; // per column, the rows filled since the last draw
 };

@@ -8,10 +8,24 @@ namespace
 {
 constexpr auto relaxed = std::memory_order_relaxed;
 
-// Non-finite values never reach the picture.
-float clampUnit(float value) noexcept
+// A finished step as the picture keeps it: within -1 ... 1 (an infinite value at its end of the range), -0 as 0
+// so that the order the samples were folded in never shows, and a step that held nothing (only NaN) as silence.
+EngineDisplayState::Envelope published(float low, float high) noexcept
 {
-    return std::isfinite(value) ? juce::jlimit(-1.0f, 1.0f, value) : 0.0f;
+    if (!(low <= high))
+        return {};
+
+    return {juce::jlimit(-1.0f, 1.0f, low) + 0.0f, juce::jlimit(-1.0f, 1.0f, high) + 0.0f};
+}
+
+// A NaN compares false both ways and so is left out.
+void fold(std::atomic<float>& low, std::atomic<float>& high, float from, float to) noexcept
+{
+    if (from < low.load(relaxed))
+        low.store(from, relaxed);
+
+    if (to > high.load(relaxed))
+        high.store(to, relaxed);
 }
 
 // A double outside float's range would be undefined to convert; saturate instead.
@@ -31,11 +45,13 @@ int decimationFor(double sampleRate, double updatesPerSecond) noexcept
 
 EngineDisplayState::EngineDisplayState() noexcept
 {
-    for (auto& value : scopeRing)
-        value.store(0.0f, relaxed);
+    for (auto* values : {&scopeLow, &scopeHigh})
+        for (auto& value : *values)
+            value.store(0.0f, relaxed);
 
-    for (auto& value : record)
-        value.store(0.0f, relaxed);
+    for (auto* values : {&recordLow, &recordHigh})
+        for (auto& value : *values)
+            value.store(0.0f, relaxed);
 
     clearBarView();
 }
@@ -55,22 +71,31 @@ void EngineDisplayState::prepare(double newSampleRate) noexcept
     barViewCounter.store(0, relaxed);
     scopeWriteIndex.store(0, relaxed);
 
-    for (auto& value : scopeRing)
-        value.store(0.0f, relaxed);
+    for (auto* step : {&scopeStepLow, &barStepLow})
+        step->store(none, relaxed);
+
+    for (auto* step : {&scopeStepHigh, &barStepHigh})
+        step->store(-none, relaxed);
+
+    for (auto* values : {&scopeLow, &scopeHigh})
+        for (auto& value : *values)
+            value.store(0.0f, relaxed);
 
     recordCount.store(0, relaxed);
     loopPasses.clear();
     engagePress.store(-1, relaxed);
     recordRate.store(rate / static_cast<double>(barDecimation), relaxed);
 
-    for (auto& value : record)
-        value.store(0.0f, relaxed);
+    for (auto* values : {&recordLow, &recordHigh})
+        for (auto& value : *values)
+            value.store(0.0f, relaxed);
 
     clearBarView();
 }
 
 void EngineDisplayState::pushScopeSample(float mono) noexcept
 {
+    fold(scopeStepLow, scopeStepHigh, mono, mono);
     const int counter = scopeCounter.load(relaxed) + 1;
 
     if (counter < scopeDecimation.load(relaxed))
@@ -80,14 +105,20 @@ void EngineDisplayState::pushScopeSample(float mono) noexcept
     }
 
     scopeCounter.store(0, relaxed);
+    const auto step = published(scopeStepLow.load(relaxed), scopeStepHigh.load(relaxed));
+    scopeStepLow.store(none, relaxed);
+    scopeStepHigh.store(-none, relaxed);
+
     const int index = scopeWriteIndex.load(relaxed);
-    scopeRing[static_cast<size_t>(index)].store(clampUnit(mono), relaxed);
+    scopeLow[static_cast<size_t>(index)].store(step.low, relaxed);
+    scopeHigh[static_cast<size_t>(index)].store(step.high, relaxed);
     scopeWriteIndex.store((index + 1) % scopeSize, relaxed);
 }
 
 void EngineDisplayState::pushBarViewSample(float mono, const TransportSnapshot& snapshot, int sampleOffsetInBlock,
                                            juce::int64 historyWriteCount) noexcept
 {
+    fold(barStepLow, barStepHigh, mono, mono);
     const int counter = barViewCounter.load(relaxed) + 1;
 
     if (counter < barViewDecimation.load(relaxed))
@@ -97,12 +128,17 @@ void EngineDisplayState::pushBarViewSample(float mono, const TransportSnapshot& 
     }
 
     barViewCounter.store(0, relaxed);
+    const auto step = published(barStepLow.load(relaxed), barStepHigh.load(relaxed));
+    barStepLow.store(none, relaxed);
+    barStepHigh.store(-none, relaxed);
 
     const auto n = recordCount.load(relaxed);
-    record[static_cast<size_t>(static_cast<juce::uint64>(n) & (recordSize - 1))].store(clampUnit(mono), relaxed);
+    const auto slot = static_cast<size_t>(static_cast<juce::uint64>(n) & (recordSize - 1));
+    recordLow[slot].store(step.low, relaxed);
+    recordHigh[slot].store(step.high, relaxed);
     recordCount.store(n + 1, relaxed);
 
-    writeBarView(mono, snapshot, sampleOffsetInBlock, historyWriteCount);
+    writeBarView(step, snapshot, sampleOffsetInBlock, historyWriteCount);
 }
 
 int EngineDisplayState::samplesBeforeNextKeptValue() const noexcept
@@ -113,13 +149,15 @@ int EngineDisplayState::samplesBeforeNextKeptValue() const noexcept
     return std::max(0, std::min(scope, bar));
 }
 
-void EngineDisplayState::skipSamples(int n) noexcept
+void EngineDisplayState::skipSamples(int n, float low, float high) noexcept
 {
     scopeCounter.store(scopeCounter.load(relaxed) + n, relaxed);
     barViewCounter.store(barViewCounter.load(relaxed) + n, relaxed);
+    fold(scopeStepLow, scopeStepHigh, low, high);
+    fold(barStepLow, barStepHigh, low, high);
 }
 
-void EngineDisplayState::writeBarView(float mono, const TransportSnapshot& snapshot, int sampleOffsetInBlock,
+void EngineDisplayState::writeBarView(Envelope step, const TransportSnapshot& snapshot, int sampleOffsetInBlock,
                                       juce::int64 historyWriteCount) noexcept
 {
     if (!snapshot.isPlaying)
@@ -157,12 +195,16 @@ void EngineDisplayState::writeBarView(float mono, const TransportSnapshot& snaps
     phase = std::isfinite(phase) ? juce::jlimit(0.0, 1.0, phase) : 0.0;
 
     const int row = rowForBar(bar);
-    auto& cells = barView[static_cast<size_t>(row)];
+    auto& lows = barViewLow[static_cast<size_t>(row)];
+    auto& highs = barViewHigh[static_cast<size_t>(row)];
 
     if (!barViewRowValid.load(relaxed) || bar != barViewRowBar.load(relaxed))
     {
-        for (auto& cell : cells)
-            cell.store(emptyCell, relaxed);
+        for (int c = 0; c < barViewCells; ++c)
+        {
+            lows[static_cast<size_t>(c)].store(emptyCell, relaxed);
+            highs[static_cast<size_t>(c)].store(emptyCell, relaxed);
+        }
 
         barViewLastCell.store(-1, relaxed);
         barViewRowBar.store(bar, relaxed);
@@ -172,24 +214,34 @@ void EngineDisplayState::writeBarView(float mono, const TransportSnapshot& snaps
     const int cell = juce::jlimit(0, barViewCells - 1, static_cast<int>(std::floor(phase * barViewCells)));
     const int flat = row * barViewCells + cell;
 
-    // Each cell keeps the first value that reached it in this bar. Where one update steps over cells (bars shorter
-    // than 384 updates), those take the value that passed over them; a wider gap (the transport started mid-bar)
-    // stays empty.
+    // A cell takes the envelope of the step that reaches it first in this bar and widens by each step after it
+    // that lands in it. Where one step passes over cells (bars shorter than 384 steps), those take the envelope of
+    // the step that passed over them; a wider gap (the transport started mid-bar) stays empty.
+    const auto value = published(step.low, step.high);
     const auto lastFlat = barViewLastCell.load(relaxed);
+    auto& low = lows[static_cast<size_t>(cell)];
+    auto& high = highs[static_cast<size_t>(cell)];
 
     if (flat != lastFlat)
     {
-        const auto value = clampUnit(mono);
         const auto lastCell = lastFlat < 0 ? -1 : lastFlat - row * barViewCells;
         const auto cellsPerUpdate =
             static_cast<double>(barViewDecimation.load(relaxed)) * quarterNotesPerSample / q * barViewCells;
 
         if (lastCell < cell - 1 && static_cast<double>(cell - lastCell) <= std::ceil(cellsPerUpdate) + 1.0)
             for (int skipped = lastCell + 1; skipped < cell; ++skipped)
-                cells[static_cast<size_t>(skipped)].store(value, relaxed);
+            {
+                lows[static_cast<size_t>(skipped)].store(value.low, relaxed);
+                highs[static_cast<size_t>(skipped)].store(value.high, relaxed);
+            }
 
-        cells[static_cast<size_t>(cell)].store(value, relaxed);
+        low.store(value.low, relaxed);
+        high.store(value.high, relaxed);
         barViewLastCell.store(flat, relaxed);
+    }
+    else
+    {
+        fold(low, high, value.low, value.high);
     }
 
     barPhase.store(static_cast<float>(phase), relaxed);
@@ -199,9 +251,10 @@ void EngineDisplayState::writeBarView(float mono, const TransportSnapshot& snaps
 
 void EngineDisplayState::clearBarView() noexcept
 {
-    for (auto& row : barView)
-        for (auto& cell : row)
-            cell.store(emptyCell, relaxed);
+    for (auto* cells : {&barViewLow, &barViewHigh})
+        for (auto& row : *cells)
+            for (auto& cell : row)
+                cell.store(emptyCell, relaxed);
 
     barPhase.store(0.0f, relaxed);
     quarterNotesPerBar.store(4.0f, relaxed);
@@ -221,17 +274,18 @@ void EngineDisplayState::setHostBpm(double bpm) noexcept
     hostBpm.store(toFloatSaturated(bpm), relaxed);
 }
 
-float EngineDisplayState::getScopeSample(int index) const noexcept
+EngineDisplayState::Envelope EngineDisplayState::getScopeStep(int index) const noexcept
 {
-    const int slot = (juce::jlimit(0, scopeSize - 1, index) + scopeWriteIndex.load(relaxed)) % scopeSize;
-    return scopeRing[static_cast<size_t>(slot)].load(relaxed);
+    const auto slot =
+        static_cast<size_t>((juce::jlimit(0, scopeSize - 1, index) + scopeWriteIndex.load(relaxed)) % scopeSize);
+    return {scopeLow[slot].load(relaxed), scopeHigh[slot].load(relaxed)};
 }
 
-float EngineDisplayState::getBarViewCell(int row, int cell) const noexcept
+EngineDisplayState::Envelope EngineDisplayState::getBarViewCell(int row, int cell) const noexcept
 {
     const auto r = static_cast<size_t>(juce::jlimit(0, barViewRows - 1, row));
     const auto c = static_cast<size_t>(juce::jlimit(0, barViewCells - 1, cell));
-    return barView[r][c].load(relaxed);
+    return {barViewLow[r][c].load(relaxed), barViewHigh[r][c].load(relaxed)};
 }
 
 int EngineDisplayState::rowForBar(juce::int64 bar) noexcept

@@ -4,6 +4,8 @@
 #include "EngineMath.h"
 #include "TapeCurve.h"
 
+#include <limits>
+
 using namespace EngineMath;
 
 // Most samples only move the heads and do the arithmetic: the checks processSample makes for every sample
@@ -166,8 +168,6 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
         restingWarpPlan = planWarp(warpDepthSmoother.getTargetValue(), warpRateSmoother.getTargetValue());
 
     double warpSpeed = 1.0;
-    auto untilKept = displayState.samplesBeforeNextKeptValue();
-    auto skipped = 0;
 
     const auto restingSliceReader = settingsAtRest && source == SpanSource::loop
                                         ? makeSliceReader(block.mode, block.sliceLength, restingEdgeFadeLength)
@@ -197,6 +197,12 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
         int done = 0;
         float curves[128];
         int nextCurve = 0, curveCount = 0;
+        // The display keeps a step only every few dozen samples: the samples between are counted, and their
+        // lowest and highest input handed over with the count.
+        auto untilKept = displayState.samplesBeforeNextKeptValue();
+        auto skipped = 0;
+        auto skippedLow = std::numeric_limits<float>::infinity();
+        auto skippedHigh = -skippedLow;
 
         for (; done < numSamples; ++done)
         {
@@ -230,12 +236,14 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
             historyIndexCount = historyWriteCount;
             historyValidCount = std::min(historyValidCount + 1, historyCapacity);
 
-            // The display keeps a value only every few hundred samples: the others just count.
+            const auto mono = (x + y) * 0.5f;
+
             if (untilKept == 0)
             {
-                displayState.skipSamples(skipped);
+                displayState.skipSamples(skipped, skippedLow, skippedHigh);
                 skipped = 0;
-                const auto mono = (x + y) * 0.5f;
+                skippedLow = std::numeric_limits<float>::infinity();
+                skippedHigh = -skippedLow;
                 displayState.pushScopeSample(mono);
                 displayState.pushBarViewSample(mono, block.snapshot, firstSampleIndex + done, historyWriteCount);
                 untilKept = displayState.samplesBeforeNextKeptValue();
@@ -244,6 +252,8 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
             {
                 --untilKept;
                 ++skipped;
+                skippedLow = std::min(skippedLow, mono);
+                skippedHigh = std::max(skippedHigh, mono);
             }
 
             const auto recordPositionBefore = recordPosition;
@@ -358,13 +368,13 @@ int Engine::runSteadySpan(const BlockValues& block, const float* inputLeft, cons
                 outputRight[done] = out.right;
         }
 
+        displayState.skipSamples(skipped, skippedLow, skippedHigh);
         return done;
     };
 
     const auto done = outputAtRest     ? runSamples(std::true_type{}, std::true_type{})
                       : settingsAtRest ? runSamples(std::true_type{}, std::false_type{})
                                        : runSamples(std::false_type{}, std::false_type{});
-    displayState.skipSamples(skipped);
 
     // The Warp readout as the span's last sample left it.
     if (source == SpanSource::warp && done > 0)

@@ -92,3 +92,47 @@ TEST(PictureKey, LevelsCountOnlyInStepsThatShow)
     b.add(1.0).add(0.0);
     EXPECT_NE(a, b); // order counts: values are positions as often as levels
 }
+
+// The input as the views draw it, each step from its low to its high: a step that differs only in one of them is a
+// different picture, in the record, the scope and the bar view alike.
+TEST(PictureKey, EachStepsLowAndHighCount)
+{
+    using Keyed = std::function<void(PictureKey&, const EngineDisplayState&)>;
+    const Keyed keys[] = {
+        [](PictureKey& key, const EngineDisplayState& d) { key.addRecordTail(d, 1.0); },
+        [](PictureKey& key, const EngineDisplayState& d) { key.addScope(d); },
+        [](PictureKey& key, const EngineDisplayState& d) { key.addBarView(d); },
+    };
+
+    // The last scope step (267 samples at 48 kHz, four record steps) swings between low and high.
+    const auto keyWith = [](const Keyed& keyed, float low, float high)
+    {
+        EngineDisplayState display;
+        display.prepare(48000.0);
+        feed(display, 1.0, 0.0f);
+        const TransportSnapshot stopped;
+        for (int i = 0; i < 267; ++i)
+        {
+            const auto value = i % 2 == 0 ? low : high;
+            display.pushScopeSample(value);
+            display.pushBarViewSample(value, stopped, 0, 0);
+        }
+
+        TransportSnapshot playing;
+        playing.isPlaying = playing.ppqValid = true;
+        playing.ppqPosition = 1.0;
+        display.writeBarView({low, high}, playing, 0, 0);
+
+        PictureKey key;
+        keyed(key, display);
+        return key;
+    };
+
+    for (size_t k = 0; k < std::size(keys); ++k)
+    {
+        const auto base = keyWith(keys[k], -0.25f, 0.5f);
+        EXPECT_EQ(keyWith(keys[k], -0.25f, 0.5f), base) << k;
+        EXPECT_NE(keyWith(keys[k], -0.3f, 0.5f), base) << k << ": the low alone";
+        EXPECT_NE(keyWith(keys[k], -0.25f, 0.55f), base) << k << ": the high alone";
+    }
+}

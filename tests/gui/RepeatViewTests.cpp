@@ -51,8 +51,11 @@ TEST(RepeatView, CapturesTheOldestSliceOfTheNewestWindow)
     ASSERT_TRUE(core.isLatestValid());
     // 192 values a second. The input repeats every 384 samples from sample 0; the engine's window edges lie every
     // 192 samples, the newest at 960: its window is samples 768 ... 959 and its slice their first 48.
-    EXPECT_FLOAT_EQ(core.latestWave()[0], 0.0f);
-    EXPECT_NEAR(core.latestWave()[383], 47.0f / 384.0f, 1.0e-6f);
+    for (const auto* values : {&core.latestWave().low, &core.latestWave().high})
+    {
+        EXPECT_FLOAT_EQ(values->front(), 0.0f);
+        EXPECT_NEAR(values->back(), 47.0f / 384.0f, 1.0e-6f);
+    }
 }
 
 TEST(RepeatView, StutterAndRepeatHistoriesAreIndependentAndEmptiedWhenTheirModeIsLeft)

@@ -210,7 +210,8 @@ TEST(ReverseView, TriggeredPlayShowsThePassesWhileEngagedAndEmptiesAfterTheFade)
     const auto pressed = newestBlock(rig.view())->wave;
     rig.tick(19);
     EXPECT_EQ(rig.view().activeCount(), 5);
-    EXPECT_EQ(newestBlock(rig.view())->wave, pressed);
+    EXPECT_EQ(newestBlock(rig.view())->wave.low, pressed.low);
+    EXPECT_EQ(newestBlock(rig.view())->wave.high, pressed.high);
     EXPECT_NEAR(rig.view().reverseVisibility, 1.0f, 1e-3f);
 
     // Released: blocks hold their places while the timeline fades, then it empties.
@@ -285,10 +286,13 @@ TEST(ReverseView, ABlockHoldsItsPassesWindowAtEveryLength)
         rig.tick(2);
         ASSERT_GT(rig.ticksUntilBlocks(1, static_cast<int>(windowMs / 50.0f) + 20), 0);
 
-        const auto* block = newestBlock(rig.view());
-        EXPECT_NEAR(block->wave.front(), input(0.0), 0.01f);
-        EXPECT_NEAR(block->wave[96], input(window * 96.0 / 191.0), 0.02f);
-        EXPECT_NEAR(block->wave.back(), input(window - 1.0), 0.01f);
+        const auto& wave = newestBlock(rig.view())->wave;
+        for (const auto* values : {&wave.low, &wave.high})
+        {
+            EXPECT_NEAR(values->front(), input(0.0), 0.01f);
+            EXPECT_NEAR((*values)[96], input(window * 96.0 / 191.0), 0.02f);
+            EXPECT_NEAR(values->back(), input(window - 1.0), 0.01f);
+        }
     }
 }
 

@@ -168,3 +168,53 @@ TEST(TraceSpans, DrawsNothingForWhatCannotShowAndForgetsWhatItDrew)
     canvas.draw(g); // nothing filled since the last draw
     EXPECT_TRUE(blank());
 }
+
+// A wave's envelope: a band between two lines fills every column from its top line to its bottom line, and spans
+// given per device pixel column light those columns and no others, at every pixel density.
+TEST(TraceSpans, BandsAndColumnSpansFillFromTheirTopToTheirBottom)
+{
+    for (const auto pixels : {1.0f, 1.25f, 1.5f, 2.0f})
+    {
+        SCOPED_TRACE(pixels);
+        const auto size = juce::roundToInt(80.0f * pixels);
+        juce::Image image(juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+        juce::Graphics g(image);
+        g.addTransform(juce::AffineTransform::scale(pixels));
+        TraceSpans canvas;
+        TraceSpans::Line band, spans;
+        canvas.begin(g, {0.0f, 0.0f, 80.0f, 80.0f});
+
+        // A band from y 10 to 30 over x 10 ... 70, its bottom line wavy.
+        canvas.newLine(band);
+        for (int i = 0; i <= 60; ++i)
+            band.add(10.0f + static_cast<float>(i), 10.0f, 30.0f - 2.0f * static_cast<float>(i % 2), i > 0);
+        canvas.fill(band, trace, 0.4f);
+
+        // Spans over device columns 20 ... 39, from y 50 to 70 (alternate columns to 60).
+        canvas.newLine(spans);
+        for (int c = 20; c < 40; ++c)
+            spans.addSpan(static_cast<float>(c) / pixels, static_cast<float>(c + 1) / pixels, 50.0f,
+                          c % 2 == 0 ? 70.0f : 60.0f);
+        canvas.fill(spans, trace, 0.4f);
+        canvas.draw(g);
+
+        const auto alphaAt = [&](float x, float y)
+        { return image.getPixelAt(static_cast<int>(x * pixels), static_cast<int>(y * pixels)).getAlpha(); };
+
+        for (int x = 12; x < 68; ++x)
+            for (const auto y : {10.5f, 20.0f, 27.5f})
+                ASSERT_EQ(alphaAt(static_cast<float>(x) + 0.5f, y), 255) << x << ", " << y;
+
+        EXPECT_EQ(alphaAt(40.0f, 8.0f), 0);
+        EXPECT_EQ(alphaAt(40.0f, 32.0f), 0);
+
+        for (int c = 0; c < image.getWidth(); ++c)
+        {
+            const auto held = c >= 20 && c < 40;
+            const auto y = juce::roundToInt(55.0f * pixels);
+            ASSERT_EQ(image.getPixelAt(c, y).getAlpha(), held ? 255 : 0) << c;
+            ASSERT_EQ(image.getPixelAt(c, juce::roundToInt(65.0f * pixels)).getAlpha(), held && c % 2 == 0 ? 255 : 0)
+                << c;
+        }
+    }
+}

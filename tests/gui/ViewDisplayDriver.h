@@ -16,8 +16,9 @@ inline void setTransport(EngineDisplayState& display, bool playing, double bpm =
     display.setHostBpm(bpm);
 }
 
-// Feeds the input as the engine does, sample by sample, for the 384 scope values: value(i) for i = 0..383, so
-// getScopeSample(i) reads value(i) afterwards and the input record's last 2.1 s hold the same values in turn.
+// Feeds the input as the engine does, sample by sample, for the 384 scope steps: value(i) for i = 0..383 held for a
+// step each, so getScopeStep(i) reads value(i) afterwards and the input record's last 2.1 s hold the same values in
+// turn.
 inline void fillScope(EngineDisplayState& display, const std::function<float(int)>& value)
 {
     const auto decimation = display.getScopeDecimation();
@@ -65,7 +66,8 @@ inline void recordBars(EngineDisplayState& display, double fromQn, double toQn, 
     for (auto q = fromQn; q <= toQn + 1e-12; q += step)
     {
         snapshot.ppqPosition = q;
-        display.writeBarView(signal(q), snapshot, 0, 0);
+        const auto v = signal(q);
+        display.writeBarView({v, v}, snapshot, 0, 0);
     }
 }
 } // namespace ViewDriver

@@ -154,7 +154,7 @@ Fact repeatSliceAtFourBars()
     // records that window's first slice (0.125 s) and loops it.
     const auto& core = HalvorineGUITestAccess::repeatView(rig.panel()).core();
     Fact fact{"input times at a quarter and three quarters of the captured slice (expected):", core.isLatestValid()};
-    fact.measured += waveTimes(core.latestWave(), SliceMaths::wavePoints, 8.0, 0.0, 0.125, fact.holds);
+    fact.measured += waveTimes(core.latestWave().high.data(), SliceMaths::wavePoints, 8.0, 0.0, 0.125, fact.holds);
     return fact;
 }
 
@@ -177,8 +177,8 @@ Fact reverseBlockAtFourBars()
         return {"no block", false};
 
     Fact fact{"input times at a quarter and three quarters of the block (expected):", true};
-    fact.measured +=
-        waveTimes(block->wave.data(), ReverseSnapshot::waveSize, rig.seconds() - block->age, -8.0, 0.0, fact.holds);
+    fact.measured += waveTimes(block->wave.high.data(), ReverseSnapshot::waveSize, rig.seconds() - block->age, -8.0,
+                               0.0, fact.holds);
     return fact;
 }
 

@@ -1,14 +1,19 @@
 #include "EngineDisplayState.h"
+#include "helpers/DisplayEnvelope.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
 
 namespace
 {
+using Envelope = EngineDisplayState::Envelope;
 constexpr int scopeSize = EngineDisplayState::scopeSize;
 constexpr int cells = EngineDisplayState::barViewCells;
 constexpr int rows = EngineDisplayState::barViewRows;
@@ -48,6 +53,28 @@ float rampCoded(int n)
 {
     return static_cast<float>(1 + n % 997) / 1000.0f;
 }
+
+// The lowest and highest of input(n) for n = first ... last.
+Envelope envelopeOf(const std::function<float(int)>& input, int first, int last)
+{
+    Envelope e{input(first), input(first)};
+    for (int n = first + 1; n <= last; ++n)
+    {
+        e.low = std::min(e.low, input(n));
+        e.high = std::max(e.high, input(n));
+    }
+    return e;
+}
+
+Envelope rampCodedSteps(int first, int last)
+{
+    return envelopeOf(rampCoded, first, last);
+}
+
+bool sameBits(Envelope a, Envelope b)
+{
+    return std::memcmp(&a.low, &b.low, sizeof(float)) == 0 && std::memcmp(&a.high, &b.high, sizeof(float)) == 0;
+}
 } // namespace
 
 TEST(EngineDisplayState, ConstructedWithTheDocumentedRestingValues)
@@ -66,9 +93,9 @@ TEST(EngineDisplayState, ConstructedWithTheDocumentedRestingValues)
     EXPECT_EQ(state.getQuarterNotesPerBar(), 4.0f);
     EXPECT_EQ(state.getBarIndex(), 0);
     for (int i = 0; i < scopeSize; ++i)
-        EXPECT_EQ(state.getScopeSample(i), 0.0f);
+        EXPECT_EQ(state.getScopeStep(i), Envelope{});
     EXPECT_EQ(countWrittenCells(state), 0);
-    EXPECT_EQ(state.getBarViewCell(0, 0), EngineDisplayState::emptyCell);
+    EXPECT_EQ(state.getBarViewCell(0, 0), flatEnvelope(EngineDisplayState::emptyCell));
     EXPECT_EQ(state.getRecordCount(), 0);
 }
 
@@ -103,16 +130,17 @@ TEST(EngineDisplayState, DecimationFollowsTheSampleRate)
         EXPECT_EQ(state->getScopeDecimation(), c.scope);
         EXPECT_EQ(state->getBarViewDecimation(), c.barView);
 
-        // Every scope-th sample lands in the ring: the ring holds samples scope, 2 * scope, 3 * scope.
+        // Every scope-th sample completes a step: the ring holds the steps of samples 1 ... scope, scope + 1 ...
+        // 2 * scope and 2 * scope + 1 ... 3 * scope, each their lowest and highest.
         for (int n = 1; n <= 3 * c.scope; ++n)
         {
             state->pushScopeSample(rampCoded(n));
             EXPECT_EQ(state->getScopeWriteIndex(), n / c.scope) << "after sample " << n;
         }
-        EXPECT_EQ(state->getScopeSample(scopeSize - 1), rampCoded(3 * c.scope));
-        EXPECT_EQ(state->getScopeSample(scopeSize - 2), rampCoded(2 * c.scope));
-        EXPECT_EQ(state->getScopeSample(scopeSize - 3), rampCoded(c.scope));
-        EXPECT_EQ(state->getScopeSample(scopeSize - 4), 0.0f);
+        EXPECT_EQ(state->getScopeStep(scopeSize - 1), rampCodedSteps(2 * c.scope + 1, 3 * c.scope));
+        EXPECT_EQ(state->getScopeStep(scopeSize - 2), rampCodedSteps(c.scope + 1, 2 * c.scope));
+        EXPECT_EQ(state->getScopeStep(scopeSize - 3), rampCodedSteps(1, c.scope));
+        EXPECT_EQ(state->getScopeStep(scopeSize - 4), Envelope{});
     }
 }
 
@@ -152,32 +180,115 @@ TEST(EngineDisplayState, ScopeRingWrapsAndReadsOldestFirst)
         {std::numeric_limits<int>::max(), pushed - 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(state->getScopeSample(c.index), rampCoded(c.sample)) << "index " << c.index;
+        EXPECT_EQ(state->getScopeStep(c.index), flatEnvelope(rampCoded(c.sample))) << "index " << c.index;
 }
 
-TEST(EngineDisplayState, ScopeValuesAreClampedAndNonFiniteInputIsSilence)
+TEST(EngineDisplayState, StepsAreClampedAndNotANumberIsLeftOut)
 {
+    // Steps of three samples (a scope and a bar-view decimation of 3 at 540 Hz). Infinity is beyond full scale.
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
     struct Case
     {
-        float input;
-        float stored;
+        float samples[3];
+        Envelope stored;
     };
     const Case cases[] = {
-        {0.25f, 0.25f},
-        {-0.75f, -0.75f},
-        {1.5f, 1.0f},
-        {-3.0f, -1.0f},
-        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
-        {std::numeric_limits<float>::infinity(), 0.0f},
-        {-std::numeric_limits<float>::infinity(), 0.0f},
+        {{0.25f, -0.5f, 0.125f}, {-0.5f, 0.25f}},
+        {{1.5f, 0.5f, -3.0f}, {-1.0f, 1.0f}},
+        {{nan, 0.25f, nan}, {0.25f, 0.25f}},
+        {{nan, nan, nan}, {0.0f, 0.0f}}, // nothing but NaN: silence
+        {{inf, 0.5f, 0.5f}, {0.5f, 1.0f}},
+        {{-inf, -inf, -inf}, {-1.0f, -1.0f}},
+        {{0.0f, -0.0f, 0.0f}, {0.0f, 0.0f}},
+        {{-0.0f, 0.0f, -0.0f}, {0.0f, 0.0f}}, // zero has no sign, whatever the order
     };
 
-    auto state = makeState(180.0);
+    auto state = makeState(540.0);
+    ASSERT_EQ(state->getScopeDecimation(), 3);
+    ASSERT_EQ(state->getBarViewDecimation(), 1);
+    auto record = makeState(2250.0);
+    ASSERT_EQ(record->getBarViewDecimation(), 3);
+    const TransportSnapshot stopped;
+
     for (const auto& c : cases)
     {
-        state->pushScopeSample(c.input);
-        EXPECT_EQ(state->getScopeSample(scopeSize - 1), c.stored) << "input " << c.input;
+        for (const auto sample : c.samples)
+        {
+            state->pushScopeSample(sample);
+            record->pushBarViewSample(sample, stopped, 0, 0);
+        }
+
+        SCOPED_TRACE(testing::Message() << c.samples[0] << ", " << c.samples[1] << ", " << c.samples[2]);
+        EXPECT_TRUE(sameBits(state->getScopeStep(scopeSize - 1), c.stored));
+        EXPECT_TRUE(sameBits(record->getRecordStep(record->getRecordCount() - 1), c.stored));
     }
+}
+
+TEST(EngineDisplayState, StepsKeepTheLowestAndHighestOfEverySample)
+{
+    // A steady 220 Hz tone at 0.5, 48 kHz: a scope step (267 samples) holds more than one cycle (218 samples), a
+    // record step (64 samples) under a third of one. Each holds exactly the lowest and highest of its samples,
+    // where one sample per step would trace a slow wave.
+    const auto tone = [](int n)
+    { return 0.5f * static_cast<float>(std::sin(juce::MathConstants<double>::twoPi * 220.0 * n / 48000.0)); };
+    auto state = makeState(48000.0);
+    const TransportSnapshot stopped;
+    constexpr int steps = 2 * scopeSize;
+
+    for (int n = 0; n < steps * 267; ++n)
+    {
+        state->pushScopeSample(tone(n));
+        state->pushBarViewSample(tone(n), stopped, 0, n + 1);
+    }
+
+    for (int i = 0; i < scopeSize; ++i)
+    {
+        const auto first = (steps - scopeSize + i) * 267;
+        const auto step = state->getScopeStep(i);
+        ASSERT_EQ(step, envelopeOf(tone, first, first + 266)) << i;
+        ASSERT_LT(step.low, -0.499f) << i;
+        ASSERT_GT(step.high, 0.499f) << i;
+    }
+
+    const auto count = state->getRecordCount();
+    ASSERT_EQ(count, steps * 267 / 64);
+
+    for (auto k = count - 3000; k < count; ++k)
+    {
+        const auto first = static_cast<int>(k) * 64;
+        ASSERT_EQ(state->getRecordStep(k), envelopeOf(tone, first, first + 63)) << k;
+    }
+}
+
+TEST(EngineDisplayState, SkippedSamplesAreFoldedIntoTheirStep)
+{
+    // A steady span counts the samples between kept steps and hands over their lowest and highest input.
+    auto state = makeState(48000.0); // scope steps of 267 samples, bar-view steps of 64
+    const TransportSnapshot stopped;
+    const auto push = [&](int samples, float value)
+    {
+        for (int n = 0; n < samples; ++n)
+        {
+            state->pushScopeSample(value);
+            state->pushBarViewSample(value, stopped, 0, 0);
+        }
+    };
+
+    push(10, 0.1f);
+    ASSERT_EQ(state->samplesBeforeNextKeptValue(), 53);
+    state->skipSamples(50, -0.7f, 0.3f);
+    state->skipSamples(0, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
+    push(4, 0.1f);
+
+    ASSERT_EQ(state->getRecordCount(), 1);
+    EXPECT_EQ(state->getRecordStep(0), (Envelope{-0.7f, 0.3f}));
+
+    // The scope's step goes on across the bar view's: its next 203 samples make it whole.
+    push(203, 0.2f);
+    ASSERT_EQ(state->getScopeWriteIndex(), 1);
+    EXPECT_EQ(state->getScopeStep(scopeSize - 1), (Envelope{-0.7f, 0.3f}));
+    EXPECT_EQ(state->getRecordStep(state->getRecordCount() - 1), flatEnvelope(0.2f));
 }
 
 TEST(EngineDisplayState, BarViewPlacesEachUpdateByBarAndPhase)
@@ -226,30 +337,29 @@ TEST(EngineDisplayState, BarViewPlacesEachUpdateByBarAndPhase)
     {
         SCOPED_TRACE(c.name);
         auto state = makeState(48000.0);
-        state->writeBarView(-0.5f, c.snapshot, c.offset, c.historyWriteCount);
+        state->writeBarView({-0.5f, 0.25f}, c.snapshot, c.offset, c.historyWriteCount);
 
         EXPECT_EQ(state->getBarIndex(), c.bar);
         EXPECT_FLOAT_EQ(state->getBarPhase(), c.phase);
         EXPECT_EQ(state->getQuarterNotesPerBar(), c.quarterNotesPerBar);
         EXPECT_EQ(EngineDisplayState::rowForBar(c.bar), c.row);
-        EXPECT_EQ(state->getBarViewCell(c.row, c.cell), -0.5f);
+        EXPECT_EQ(state->getBarViewCell(c.row, c.cell), (Envelope{-0.5f, 0.25f}));
         EXPECT_EQ(countWrittenCells(*state), 1);
     }
 }
 
-TEST(EngineDisplayState, BarViewStoresClampedValuesAndNonFiniteAsZero)
+TEST(EngineDisplayState, BarViewStoresClampedStepsAndNotANumberAsSilence)
 {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
     struct Case
     {
-        float mono;
-        float stored;
+        Envelope step;
+        Envelope stored;
     };
     const Case cases[] = {
-        {0.3f, 0.3f},
-        {2.0f, 1.0f},
-        {-2.0f, -1.0f},
-        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
-        {std::numeric_limits<float>::infinity(), 0.0f},
+        {{0.3f, 0.3f}, {0.3f, 0.3f}}, {{-0.2f, 2.0f}, {-0.2f, 1.0f}}, {{-2.0f, -2.0f}, {-1.0f, -1.0f}},
+        {{nan, nan}, {0.0f, 0.0f}},   {{-inf, inf}, {-1.0f, 1.0f}},   {{0.5f, nan}, {0.0f, 0.0f}},
     };
 
     auto state = makeState(48000.0);
@@ -257,8 +367,8 @@ TEST(EngineDisplayState, BarViewStoresClampedValuesAndNonFiniteAsZero)
     for (const auto& c : cases)
     {
         // One cell per case, aimed at the cell's middle: a quarter note is 96 cells of a 4/4 bar.
-        state->writeBarView(c.mono, playingAt((cell + 0.5) / 96.0), 0, 0);
-        EXPECT_EQ(state->getBarViewCell(0, cell), c.stored) << "mono " << c.mono;
+        state->writeBarView(c.step, playingAt((cell + 0.5) / 96.0), 0, 0);
+        EXPECT_EQ(state->getBarViewCell(0, cell), c.stored) << "step " << c.step.low << ", " << c.step.high;
         EXPECT_FLOAT_EQ(state->getBarPhase(), (static_cast<float>(cell) + 0.5f) / 384.0f)
             << "a silenced value still updates";
         ++cell;
@@ -268,7 +378,7 @@ TEST(EngineDisplayState, BarViewStoresClampedValuesAndNonFiniteAsZero)
 TEST(EngineDisplayState, StoppedHostLeavesTheBarViewAlone)
 {
     auto state = makeState(48000.0);
-    state->writeBarView(0.5f, playingAt(10.0), 0, 0);
+    state->writeBarView(flatEnvelope(0.5f), playingAt(10.0), 0, 0);
 
     auto stopped = playingAt(13.0);
     stopped.isPlaying = false;
@@ -278,29 +388,30 @@ TEST(EngineDisplayState, StoppedHostLeavesTheBarViewAlone)
 
     EXPECT_EQ(state->getBarIndex(), 2);
     EXPECT_FLOAT_EQ(state->getBarPhase(), 0.5f);
-    EXPECT_EQ(state->getBarViewCell(2, 192), 0.5f);
-    EXPECT_EQ(state->getBarViewCell(3, 96), EngineDisplayState::emptyCell);
+    EXPECT_EQ(state->getBarViewCell(2, 192), flatEnvelope(0.5f));
+    EXPECT_EQ(state->getBarViewCell(3, 96), flatEnvelope(EngineDisplayState::emptyCell));
     EXPECT_EQ(countWrittenCells(*state), 1);
     EXPECT_EQ(state->getRecordCount(), 1000 / 64) << "the input record goes on";
 }
 
-TEST(EngineDisplayState, EachCellKeepsTheFirstValueOfItsBar)
+TEST(EngineDisplayState, EachCellSpansTheStepsThatLandInItDuringItsBar)
 {
     // A host playing in 4/4 at 48 kHz, in blocks of 512 with the position of each block's first
-    // sample. Updates fall on every 64th sample (the 64th, 128th, ...); sample n lies
+    // sample. Steps end on every 64th sample (the 64th, 128th, ...); sample n lies
     // start + n * bpm / (60 * 48000) quarter notes in. The start sits a fraction of a cell past
-    // the bar line so that no update falls exactly on a cell boundary.
-    // Where an update steps over a cell (375 updates for 384 cells), that cell takes the value that passed over
-    // it: a bar that played through holds input in every cell.
+    // the bar line so that no step ends exactly on a cell boundary.
+    // A cell takes the envelope of the first step that ends in it and widens by each step after it that ends there.
+    // Where a step passes over a cell (375 steps for 384 cells), that cell takes the envelope of the step that
+    // passed over it: a bar that played through holds input in every cell.
     struct Case
     {
         double bpm;
         bool stepsOverCells;
     };
     const Case cases[] = {
-        {240.0, false}, // 750 updates for 384 cells
-        {60.0, false},  // 3000 updates: most cells are reached several times
-        {480.0, true},  // 375 updates: some cells are stepped over
+        {240.0, false}, // 750 steps for 384 cells
+        {60.0, false},  // 3000 steps: most cells hold several
+        {480.0, true},  // 375 steps: some cells are passed over
     };
     const double start = 0.123456789 * 4.0 / cells;
 
@@ -312,7 +423,7 @@ TEST(EngineDisplayState, EachCellKeepsTheFirstValueOfItsBar)
 
         const auto quarterNoteAt = [&](int n) { return start + n * c.bpm / (60.0 * 48000.0); };
         const int total = static_cast<int>(4.0 * 60.0 * 48000.0 / c.bpm) - 64; // stays inside bar 0
-        std::vector<float> expected(cells, EngineDisplayState::emptyCell);
+        std::vector<Envelope> expected(cells, flatEnvelope(EngineDisplayState::emptyCell));
         int lastCell = -1, skipped = 0;
 
         for (int blockStart = 0; blockStart < total; blockStart += 512)
@@ -323,11 +434,13 @@ TEST(EngineDisplayState, EachCellKeepsTheFirstValueOfItsBar)
                 const int n = blockStart + offset;
                 if ((n + 1) % 64 == 0)
                 {
+                    const auto step = rampCodedSteps(n - 63, n);
                     const auto cell = static_cast<int>(std::floor(quarterNoteAt(n) / 4.0 * cells));
+                    auto& held = expected[static_cast<size_t>(cell)];
                     for (int passed = lastCell + 1; passed < cell; ++passed, ++skipped)
-                        expected[static_cast<size_t>(passed)] = rampCoded(n);
-                    if (cell != lastCell)
-                        expected[static_cast<size_t>(cell)] = rampCoded(n);
+                        expected[static_cast<size_t>(passed)] = step;
+                    held = cell != lastCell ? step
+                                            : Envelope{std::min(held.low, step.low), std::max(held.high, step.high)};
                     lastCell = cell;
                 }
                 state->pushBarViewSample(rampCoded(n), snapshot, offset, n + 1);
@@ -346,21 +459,22 @@ TEST(EngineDisplayState, ANewBarClearsOnlyItsOwnRow)
 {
     auto state = makeState(48000.0);
 
-    state->writeBarView(0.1f, playingAt(0.0), 0, 0); // bar 0, cell 0
-    state->writeBarView(0.2f, playingAt(2.0), 0, 0); // bar 0, cell 192
-    state->writeBarView(0.3f, playingAt(5.0), 0, 0); // bar 1, cell 96: row 0 stays
-    EXPECT_EQ(state->getBarViewCell(0, 0), 0.1f);
-    EXPECT_EQ(state->getBarViewCell(0, 192), 0.2f);
-    EXPECT_EQ(state->getBarViewCell(1, 96), 0.3f);
+    state->writeBarView(flatEnvelope(0.1f), playingAt(0.0), 0, 0); // bar 0, cell 0
+    state->writeBarView(flatEnvelope(0.2f), playingAt(2.0), 0, 0); // bar 0, cell 192
+    state->writeBarView(flatEnvelope(0.3f), playingAt(5.0), 0, 0); // bar 1, cell 96: row 0 stays
+    EXPECT_EQ(state->getBarViewCell(0, 0), flatEnvelope(0.1f));
+    EXPECT_EQ(state->getBarViewCell(0, 192), flatEnvelope(0.2f));
+    EXPECT_EQ(state->getBarViewCell(1, 96), flatEnvelope(0.3f));
 
-    state->writeBarView(0.4f, playingAt(130.0), 0, 0); // bar 32 starts in row 0: its old bar goes
-    EXPECT_EQ(state->getBarViewCell(0, 0), EngineDisplayState::emptyCell);
-    EXPECT_EQ(state->getBarViewCell(0, 192), 0.4f);
-    EXPECT_EQ(state->getBarViewCell(1, 96), 0.3f);
+    state->writeBarView(flatEnvelope(0.4f), playingAt(130.0), 0, 0); // bar 32 starts in row 0: its old bar goes
+    EXPECT_EQ(state->getBarViewCell(0, 0), flatEnvelope(EngineDisplayState::emptyCell));
+    EXPECT_EQ(state->getBarViewCell(0, 192), flatEnvelope(0.4f));
+    EXPECT_EQ(state->getBarViewCell(1, 96), flatEnvelope(0.3f));
 
-    state->writeBarView(0.5f, playingAt(5.0), 0, 0); // back to bar 1 (a host loop): a new pass of that bar
-    EXPECT_EQ(state->getBarViewCell(1, 96), 0.5f);
-    EXPECT_EQ(state->getBarViewCell(0, 192), 0.4f);
+    state->writeBarView(flatEnvelope(0.5f), playingAt(5.0), 0,
+                        0); // back to bar 1 (a host loop): a new pass of that bar
+    EXPECT_EQ(state->getBarViewCell(1, 96), flatEnvelope(0.5f));
+    EXPECT_EQ(state->getBarViewCell(0, 192), flatEnvelope(0.4f));
     EXPECT_EQ(countWrittenCells(*state), 2);
 }
 
@@ -368,8 +482,8 @@ TEST(EngineDisplayState, ClearingOnRestartEmptiesTheBarViewAndForgetsTheLastCell
 {
     auto state = makeState(48000.0);
     for (int n = 0; n < 400; ++n)
-        state->writeBarView(0.25f, playingAt(n * 0.1, 3.0), 0, 0); // bars 0 to 13 of 3/4
-    state->writeBarView(0.75f, playingAt(2.0), 0, 0);
+        state->writeBarView(flatEnvelope(0.25f), playingAt(n * 0.1, 3.0), 0, 0); // bars 0 to 13 of 3/4
+    state->writeBarView(flatEnvelope(0.75f), playingAt(2.0), 0, 0);
     ASSERT_GT(countWrittenCells(*state), 0);
 
     state->clearBarView();
@@ -381,8 +495,8 @@ TEST(EngineDisplayState, ClearingOnRestartEmptiesTheBarViewAndForgetsTheLastCell
 
     // The restarted transport lands on the very bar and cell written last: a clear that kept its
     // note of the row and cell it was filling would skip this write.
-    state->writeBarView(-0.75f, playingAt(2.0), 0, 0);
-    EXPECT_EQ(state->getBarViewCell(0, 192), -0.75f);
+    state->writeBarView(flatEnvelope(-0.75f), playingAt(2.0), 0, 0);
+    EXPECT_EQ(state->getBarViewCell(0, 192), flatEnvelope(-0.75f));
     EXPECT_EQ(countWrittenCells(*state), 1);
 }
 
@@ -395,18 +509,18 @@ TEST(EngineDisplayState, ClearingTheBarViewLeavesTheScope)
     state->clearBarView();
 
     EXPECT_EQ(state->getScopeWriteIndex(), 2);
-    EXPECT_EQ(state->getScopeSample(scopeSize - 2), 0.5f);
-    EXPECT_EQ(state->getScopeSample(scopeSize - 1), -0.5f);
+    EXPECT_EQ(state->getScopeStep(scopeSize - 2), flatEnvelope(0.5f));
+    EXPECT_EQ(state->getScopeStep(scopeSize - 1), flatEnvelope(-0.5f));
 }
 
-TEST(EngineDisplayState, PrepareRestartsScopeCountersBarViewAndWarp)
+TEST(EngineDisplayState, PrepareRestartsScopeCountersStepsBarViewAndWarp)
 {
     auto state = makeState(48000.0);
-    for (int n = 0; n < 267 * 5 + 200; ++n) // five values, and a scope count of 200 under way
+    for (int n = 0; n < 267 * 5 + 200; ++n) // five steps, and a scope step of 200 samples under way
         state->pushScopeSample(0.5f);
     for (int n = 0; n < 50; ++n) // a bar-view count of 50 under way
         state->pushBarViewSample(0.5f, playingAt(1.0), n, 0);
-    state->writeBarView(0.5f, playingAt(10.0), 0, 0);
+    state->writeBarView(flatEnvelope(0.5f), playingAt(10.0), 0, 0);
     state->setWarpSpeed(1.3f);
     state->setWarpReserveMs(420.0f);
     state->setHostBpm(96.0);
@@ -416,30 +530,33 @@ TEST(EngineDisplayState, PrepareRestartsScopeCountersBarViewAndWarp)
 
     EXPECT_EQ(state->getScopeWriteIndex(), 0);
     for (int i = 0; i < scopeSize; ++i)
-        ASSERT_EQ(state->getScopeSample(i), 0.0f) << i;
+        ASSERT_EQ(state->getScopeStep(i), Envelope{}) << i;
     EXPECT_EQ(countWrittenCells(*state), 0);
     EXPECT_EQ(state->getBarIndex(), 0);
     EXPECT_EQ(state->getBarPhase(), 0.0f);
     EXPECT_EQ(state->getWarpSpeed(), 1.0f);
     EXPECT_EQ(state->getWarpReserveMs(), 0.0f);
     EXPECT_EQ(state->getRecordCount(), 0);
-    EXPECT_EQ(state->getRecordValue(0), 0.0f);
+    EXPECT_EQ(state->getRecordStep(0), Envelope{});
     // The host's tempo and playing flag belong to the next block, not to prepare.
     EXPECT_EQ(state->getHostBpm(), 96.0f);
     EXPECT_TRUE(state->getHostIsPlaying());
 
-    // Both counts start from zero again: full decimations pass before the next values.
+    // Both counts start from zero again: full decimations pass before the next steps, which hold nothing of the
+    // steps that were under way.
     for (int n = 0; n < 266; ++n)
-        state->pushScopeSample(0.5f);
+        state->pushScopeSample(-0.25f);
     EXPECT_EQ(state->getScopeWriteIndex(), 0);
-    state->pushScopeSample(0.5f);
+    state->pushScopeSample(-0.25f);
     EXPECT_EQ(state->getScopeWriteIndex(), 1);
+    EXPECT_EQ(state->getScopeStep(scopeSize - 1), flatEnvelope(-0.25f));
 
     for (int n = 0; n < 63; ++n)
-        state->pushBarViewSample(0.5f, playingAt(1.0), n, 0);
+        state->pushBarViewSample(-0.25f, playingAt(1.0), n, 0);
     EXPECT_EQ(countWrittenCells(*state), 0);
-    state->pushBarViewSample(0.5f, playingAt(1.0), 63, 0);
+    state->pushBarViewSample(-0.25f, playingAt(1.0), 63, 0);
     EXPECT_EQ(countWrittenCells(*state), 1);
+    EXPECT_EQ(state->getRecordStep(0), flatEnvelope(-0.25f));
 }
 
 TEST(EngineDisplayState, UnusablePositionsOrBarLengthsSkipTheUpdate)
@@ -473,14 +590,14 @@ TEST(EngineDisplayState, UnusablePositionsOrBarLengthsSkipTheUpdate)
     {
         SCOPED_TRACE(c.name);
         auto state = makeState(48000.0);
-        state->writeBarView(0.5f, playingAt(10.0, 3.0), 0, 0); // bar 3 of 3/4, phase 1/3, cell 128
+        state->writeBarView(flatEnvelope(0.5f), playingAt(10.0, 3.0), 0, 0); // bar 3 of 3/4, phase 1/3, cell 128
 
-        state->writeBarView(0.9f, c.snapshot, c.offset, c.historyWriteCount);
+        state->writeBarView(flatEnvelope(0.9f), c.snapshot, c.offset, c.historyWriteCount);
 
         EXPECT_EQ(state->getBarIndex(), 3);
         EXPECT_FLOAT_EQ(state->getBarPhase(), 1.0f / 3.0f);
         EXPECT_EQ(state->getQuarterNotesPerBar(), 3.0f);
-        EXPECT_EQ(state->getBarViewCell(3, 128), 0.5f);
+        EXPECT_EQ(state->getBarViewCell(3, 128), flatEnvelope(0.5f));
         EXPECT_EQ(countWrittenCells(*state), 1);
     }
 }
@@ -490,11 +607,11 @@ TEST(EngineDisplayState, LastBarsOfInt64StillMapToARow)
     // The largest bar numbers a double can reach below 2^63 are usable and stay in range.
     auto state = makeState(48000.0);
     const double bar = 9223372036854774784.0; // the largest double below 2^63
-    state->writeBarView(0.5f, playingAt(bar * 4.0), 0, 0);
+    state->writeBarView(flatEnvelope(0.5f), playingAt(bar * 4.0), 0, 0);
 
     EXPECT_EQ(state->getBarIndex(), static_cast<juce::int64>(bar));
     EXPECT_EQ(countWrittenCells(*state), 1);
-    EXPECT_EQ(state->getBarViewCell(EngineDisplayState::rowForBar(state->getBarIndex()), 0), 0.5f);
+    EXPECT_EQ(state->getBarViewCell(EngineDisplayState::rowForBar(state->getBarIndex()), 0), flatEnvelope(0.5f));
 }
 
 TEST(EngineDisplayState, PlayheadIsKeptInsideTheLoop)
@@ -535,7 +652,7 @@ TEST(EngineDisplayState, HostTempoBeyondFloatRangeIsSaturated)
     EXPECT_EQ(state.getHostBpm(), std::numeric_limits<float>::max());
 }
 
-TEST(EngineDisplayState, InputRecordKeepsOneValuePerBarViewStepWhetherOrNotAHostPlays)
+TEST(EngineDisplayState, InputRecordKeepsEachBarViewStepsLowestAndHighestWhetherOrNotAHostPlays)
 {
     struct Case
     {
@@ -561,15 +678,15 @@ TEST(EngineDisplayState, InputRecordKeepsOneValuePerBarViewStepWhetherOrNotAHost
 
         ASSERT_EQ(state->getRecordCount(), values);
 
-        // Value k is the sample that completed the k-th step.
+        // Step k holds the lowest and highest of its samples, k * decimation ... (k + 1) * decimation - 1.
         for (int k = 0; k < values; k += 37)
-            EXPECT_EQ(state->getRecordValue(k), rampCoded((k + 1) * c.decimation - 1)) << k;
+            EXPECT_EQ(state->getRecordStep(k), rampCodedSteps(k * c.decimation, (k + 1) * c.decimation - 1)) << k;
     }
 }
 
 TEST(EngineDisplayState, InputRecordClampsItsValuesAndKeepsTheLastRecordSizeOfThem)
 {
-    auto state = makeState(750.0); // one value per sample
+    auto state = makeState(750.0); // one step per sample
     const TransportSnapshot stopped;
     const juce::int64 total = EngineDisplayState::recordSize + 500;
 
@@ -580,14 +697,14 @@ TEST(EngineDisplayState, InputRecordClampsItsValuesAndKeepsTheLastRecordSizeOfTh
                                  stopped, 0, n + 1);
 
     EXPECT_EQ(state->getRecordCount(), total);
-    EXPECT_EQ(state->getRecordValue(total - 1), rampCoded(static_cast<int>(total - 1)));
-    EXPECT_EQ(state->getRecordValue(total - 2), 1.0f);
-    EXPECT_EQ(state->getRecordValue(total - 3), 0.0f);
-    EXPECT_EQ(state->getRecordValue(total - EngineDisplayState::recordSize),
-              rampCoded(static_cast<int>(total - EngineDisplayState::recordSize)));
-    // The value recordSize before the newest shares its slot with the newest: it is gone.
-    EXPECT_EQ(state->getRecordValue(total - 1 - EngineDisplayState::recordSize),
-              rampCoded(static_cast<int>(total - 1)));
+    EXPECT_EQ(state->getRecordStep(total - 1), flatEnvelope(rampCoded(static_cast<int>(total - 1))));
+    EXPECT_EQ(state->getRecordStep(total - 2), flatEnvelope(1.0f));
+    EXPECT_EQ(state->getRecordStep(total - 3), flatEnvelope(0.0f));
+    EXPECT_EQ(state->getRecordStep(total - EngineDisplayState::recordSize),
+              flatEnvelope(rampCoded(static_cast<int>(total - EngineDisplayState::recordSize))));
+    // The step recordSize before the newest shares its slot with the newest: it is gone.
+    EXPECT_EQ(state->getRecordStep(total - 1 - EngineDisplayState::recordSize),
+              flatEnvelope(rampCoded(static_cast<int>(total - 1))));
 }
 
 TEST(EngineDisplayState, TransportStartingMidBarLeavesTheBarsStartEmpty)
@@ -605,9 +722,9 @@ TEST(EngineDisplayState, TransportStartingMidBarLeavesTheBarsStartEmpty)
 
     const auto row = EngineDisplayState::rowForBar(3);
     for (int cell = 0; cell < 2 * cells / 4; ++cell)
-        ASSERT_EQ(state->getBarViewCell(row, cell), EngineDisplayState::emptyCell) << cell;
+        ASSERT_EQ(state->getBarViewCell(row, cell), flatEnvelope(EngineDisplayState::emptyCell)) << cell;
     for (int cell = 2 * cells / 4; cell < 3 * cells / 4; ++cell)
-        ASSERT_EQ(state->getBarViewCell(row, cell), 0.5f) << cell;
+        ASSERT_EQ(state->getBarViewCell(row, cell), flatEnvelope(0.5f)) << cell;
     for (int r = 0; r < rows; ++r)
-        EXPECT_TRUE(r == row || state->getBarViewCell(r, 0) == EngineDisplayState::emptyCell) << r;
+        EXPECT_TRUE(r == row || state->getBarViewCell(r, 0) == flatEnvelope(EngineDisplayState::emptyCell)) << r;
 }

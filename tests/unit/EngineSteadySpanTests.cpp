@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -92,12 +93,18 @@ bool sameBits(float a, float b)
     return std::memcmp(&a, &b, sizeof(float)) == 0;
 }
 
-// The first display value that differs, or an empty text.
+bool sameBits(EngineDisplayState::Envelope a, EngineDisplayState::Envelope b)
+{
+    return sameBits(a.low, b.low) && sameBits(a.high, b.high);
+}
+
+// The first display value that differs, or an empty text. Every step's low and high counts: a span folds the
+// samples it skips into them.
 std::string displayDifference(const EngineDisplayState& a, const EngineDisplayState& b)
 {
     for (int i = 0; i < EngineDisplayState::scopeSize; ++i)
-        if (!sameBits(a.getScopeSample(i), b.getScopeSample(i)))
-            return "scope value " + std::to_string(i);
+        if (!sameBits(a.getScopeStep(i), b.getScopeStep(i)))
+            return "scope step " + std::to_string(i);
 
     if (a.getScopeWriteIndex() != b.getScopeWriteIndex())
         return "scope write index";
@@ -110,6 +117,15 @@ std::string displayDifference(const EngineDisplayState& a, const EngineDisplaySt
 
     if (a.getBarIndex() != b.getBarIndex() || !sameBits(a.getBarPhase(), b.getBarPhase()))
         return "bar position";
+
+    // More steps than any block writes.
+    const auto count = a.getRecordCount();
+    if (count != b.getRecordCount())
+        return "record count";
+
+    for (auto n = std::max<juce::int64>(0, count - 256); n < count; ++n)
+        if (!sameBits(a.getRecordStep(n), b.getRecordStep(n)))
+            return "record step " + std::to_string(n);
 
     if (!sameBits(a.getPlayheadPosition(), b.getPlayheadPosition()) || !sameBits(a.getWarpSpeed(), b.getWarpSpeed()) ||
         !sameBits(a.getWarpReserveMs(), b.getWarpReserveMs()))

@@ -144,7 +144,7 @@ TEST(SliceCore, TriggeredPlayShowsThePressAndRepeatsThatSliceWhileEngageIsHeld)
     ASSERT_EQ(d.core->activeSnapshotCount(), 1); // the press: a block at the right edge at once
     EXPECT_FLOAT_EQ(d.core->getCaptureFlash(), 1.0f);
     EXPECT_FLOAT_EQ(d.core->getVisibility(), 1.0f);
-    const std::vector<float> pressed(d.core->latestWave(), d.core->latestWave() + SliceMaths::wavePoints);
+    const auto pressed = d.core->latestWave();
 
     d.run(1.0); // the input moves on; the engine loops the pressed slice
     EXPECT_EQ(d.core->activeSnapshotCount(), 3);
@@ -156,7 +156,11 @@ TEST(SliceCore, TriggeredPlayShowsThePressAndRepeatsThatSliceWhileEngageIsHeld)
             continue;
 
         for (int i = 0; i < SliceMaths::wavePoints; i += 37)
-            EXPECT_FLOAT_EQ(d.core->snapshot(s).wave[static_cast<size_t>(i)], pressed[static_cast<size_t>(i)]);
+        {
+            EXPECT_FLOAT_EQ(d.core->snapshot(s).wave.low[static_cast<size_t>(i)], pressed.low[static_cast<size_t>(i)]);
+            EXPECT_FLOAT_EQ(d.core->snapshot(s).wave.high[static_cast<size_t>(i)],
+                            pressed.high[static_cast<size_t>(i)]);
+        }
     }
 
     d.in.held = false; // release: the blocks fade and the history empties
@@ -260,9 +264,11 @@ TEST(SliceCore, ABlockHoldsTheSliceItsPassLoops)
         d.run(0.5625); // 108 samples: the pass at 96 loops samples 0 ... 95
         ASSERT_TRUE(d.core->isLatestValid());
         const auto first = style->capturesFirstSliceOfWindow ? 0 : 72;
-        EXPECT_NEAR(d.core->latestWave()[0], static_cast<float>(first) / 384.0f, 1.0e-6f) << style->outputLabel;
-        EXPECT_NEAR(d.core->latestWave()[SliceMaths::wavePoints - 1], static_cast<float>(first + 23) / 384.0f, 1.0e-6f)
-            << style->outputLabel;
+        for (const auto* values : {&d.core->latestWave().low, &d.core->latestWave().high})
+        {
+            EXPECT_NEAR(values->front(), static_cast<float>(first) / 384.0f, 1.0e-6f) << style->outputLabel;
+            EXPECT_NEAR(values->back(), static_cast<float>(first + 23) / 384.0f, 1.0e-6f) << style->outputLabel;
+        }
         EXPECT_EQ(d.core->latestLoopPass().windowStart, 0);
     }
 }

@@ -131,6 +131,7 @@ TEST(SlowViewMaths, PeriodsCountTheStretchedCopiesThatStartInsideTheView)
 
 TEST(SlowViewMaths, BarViewLookupFindsRecordedCellsOnlyWithinTheLastThirtyTwoBars)
 {
+    // A point: the stretch from q to q.
     const struct
     {
         double q;
@@ -152,13 +153,48 @@ TEST(SlowViewMaths, BarViewLookupFindsRecordedCellsOnlyWithinTheLastThirtyTwoBar
 
     for (const auto& c : cases)
     {
-        const auto ref = slowBarViewCell(c.q, 4.0, c.barIndex, c.phase);
-        EXPECT_EQ(ref.valid, c.valid) << c.q;
+        const auto stretch = slowBarViewStretch(c.q, c.q, 4.0, c.barIndex);
+        const auto held = stretch.valid && slowBarViewHolds(stretch.firstAge, stretch.firstCell, c.phase);
+        EXPECT_EQ(held, c.valid) << c.q;
 
-        if (c.valid && ref.valid)
+        if (c.valid && held)
         {
-            EXPECT_EQ(ref.row, c.row) << c.q;
-            EXPECT_EQ(ref.cell, c.cell) << c.q;
+            EXPECT_EQ(stretch.following, 0) << c.q;
+            EXPECT_EQ(EngineDisplayState::rowForBar(c.barIndex - stretch.firstAge), c.row) << c.q;
+            EXPECT_EQ(stretch.firstCell, c.cell) << c.q;
+        }
+    }
+}
+
+TEST(SlowViewMaths, AStretchOfTheBarViewStartsAtItsFirstCellAndCountsTheCellsAfterIt)
+{
+    const struct
+    {
+        double from, to, barQn;
+        juce::int64 barIndex;
+        bool valid;
+        int firstAge, firstCell, following;
+    } cases[] = {
+        {39.99, 40.02, 4.0, 10, true, 1, 383, 2},  // over the line into bar 10: its last cell, then two of bar 10
+        {7.5, 7.6, 3.0, 2, true, 0, 192, 12},      // a bar of three quarter notes: 128 cells each
+        {44.0, 44.0, 4.0, 10, true, -1, 0, 0},     // the next bar's first cell
+        {0.0, 42.0, 4.0, 10, true, 10, 0, 4032},   // ten bars and a half
+        {0.0, 43.0, 4.0, 10, false, 0, 0, 0},      // more than 4096 cells
+        {41.0, 40.0, 4.0, 10, false, 0, 0, 0},     // backwards
+        {-200.0, -199.0, 4.0, 10, false, 0, 0, 0}, // 60 bars back
+        {notANumber, 40.0, 4.0, 10, false, 0, 0, 0},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto stretch = slowBarViewStretch(c.from, c.to, c.barQn, c.barIndex);
+        EXPECT_EQ(stretch.valid, c.valid) << c.from << " ... " << c.to;
+
+        if (c.valid && stretch.valid)
+        {
+            EXPECT_EQ(stretch.firstAge, c.firstAge) << c.from;
+            EXPECT_EQ(stretch.firstCell, c.firstCell) << c.from;
+            EXPECT_EQ(stretch.following, c.following) << c.from;
         }
     }
 }

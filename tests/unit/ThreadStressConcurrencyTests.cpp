@@ -160,13 +160,22 @@ int readLikeThePanel(HalvorineAudioProcessor& processor)
     for (const auto* id : allParameterIds)
         count(processor.getParameterValue(id));
 
+    const auto countBoth = [&count](EngineDisplayState::Envelope e)
+    {
+        count(e.low);
+        count(e.high);
+    };
+
     for (int i = 0; i < EngineDisplayState::scopeSize; ++i)
-        count(display.getScopeSample(i));
+        countBoth(display.getScopeStep(i));
 
     const auto row = static_cast<int>(display.getBarIndex() % EngineDisplayState::barViewRows);
 
     for (int cell = 0; cell < EngineDisplayState::barViewCells; ++cell)
-        count(display.getBarViewCell(row, cell));
+        countBoth(display.getBarViewCell(row, cell));
+
+    for (auto n = std::max<juce::int64>(0, display.getRecordCount() - 64); n < display.getRecordCount(); ++n)
+        countBoth(display.getRecordStep(n));
 
     for (const auto value : {display.getPlayheadPosition(), display.getWarpSpeed(), display.getWarpReserveMs(),
                              display.getHostBpm(), display.getBarPhase(), display.getQuarterNotesPerBar()})
