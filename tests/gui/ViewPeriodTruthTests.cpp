@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -170,7 +171,8 @@ Measured sliceTruth(const Row& row)
     // first beat, which a Repeat window plays dry while it records its slice).
     auto shownPeak = 0.0f;
     for (int i = 0; i < SliceMaths::wavePoints; ++i)
-        shownPeak = std::max(shownPeak, std::abs(core.latestWave()[i]));
+        shownPeak = std::max({shownPeak, std::abs(core.latestWave().low[static_cast<size_t>(i)]),
+                              std::abs(core.latestWave().high[static_cast<size_t>(i)])});
 
     auto playedPeak = 0.0f;
     const auto from = static_cast<size_t>((newestEdge + beat + 0.05) * sampleRate);
