@@ -1,6 +1,7 @@
 #include "SlowView.h"
 
 #include "EngineDisplayState.h"
+#include "LoopPassReader.h"
 #include "PanelMaths.h"
 #include "SlowMaths.h"
 #include "ViewContext.h"
@@ -187,6 +188,49 @@ void SlowView::drawLane(juce::Graphics& g, LaneCache& cache, juce::Rectangle<flo
     g.drawImageAt(cache.image, cache.origin.x, cache.origin.y);
 }
 
+SlowView::HeldLoop SlowView::heldLoop(const EngineDisplayState& display, double nowQn, double bpm,
+                                      double factor) noexcept
+{
+    const auto press = display.getEngagePress();
+    if (press < 0 || !(factor > 0.0))
+        return {};
+
+    // The oldest pass since the press that the log still holds (the slot the engine writes next is skipped); one
+    // sample early is the press's own pass, marked before the sample it starts on was played.
+    const auto& log = display.getLoopPasses();
+    const auto count = log.getCount();
+    LoopPassLog::Pass found;
+    auto any = false;
+
+    for (auto n = count - 1; n >= std::max<juce::int64>(0, count - LoopPassLog::size + 1); --n)
+    {
+        const auto pass = log.get(n);
+        if (pass.start < press - 1)
+            break;
+
+        if (pass.windowLength > 0)
+        {
+            found = pass;
+            any = true;
+        }
+    }
+
+    if (!any)
+        return {};
+
+    const auto qnPerSecond = bpm / 60.0;
+    const auto qnOf = [&](juce::int64 sample) { return nowQn - secondsAgo(display, sample) * qnPerSecond; };
+
+    HeldLoop held;
+    held.startQn = qnOf(found.start);
+    held.windowStartQn = qnOf(found.windowStart);
+    held.windowQn = static_cast<double>(found.windowLength) / displaySampleRate(display) * qnPerSecond;
+    held.copyQn = held.windowQn / factor;
+    held.valid = std::isfinite(held.startQn) && std::isfinite(held.windowStartQn) && held.windowQn > 0.0 &&
+                 std::isfinite(held.copyQn);
+    return held;
+}
+
 void SlowView::advance(const ViewContext& context, double nowMs)
 {
     juce::ignoreUnused(context, nowMs);
@@ -203,6 +247,17 @@ void SlowView::addPictureKey(PictureKey& key, const ViewContext& context) const
     // The anchor places the windows only off the bar grid; one not yet set is set to now by the next paint.
     if (context.parameters.sync < 0.5f)
         key.add(std::isfinite(stretchAnchorQn) ? stretchAnchorQn : nowQn);
+
+    // With Engage held the pictures follow the engine's loop since the press.
+    if (context.parameters.triggerMode >= 0.5f && context.parameters.trigger >= 0.5f)
+    {
+        const auto bpm = std::max(static_cast<double>(display.getHostBpm()), 1.0);
+        const auto factor = slowSpeedFactor(std::isfinite(context.parameters.rate)
+                                                ? juce::roundToInt(juce::jlimit(-1.0f, 5.0f, context.parameters.rate))
+                                                : 4);
+        const auto held = heldLoop(display, nowQn, bpm, factor);
+        key.add(held.valid).add(held.startQn).add(held.windowStartQn).add(held.windowQn);
+    }
 }
 
 void SlowView::paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewContext& context)
@@ -217,6 +272,7 @@ void SlowView::paint(juce::Graphics& g, juce::Rectangle<float> area, const ViewC
     look.timeDivisionRaw = raw.timeDivision;
     look.freeTimeMsRaw = raw.freeTimeMs;
     look.outputDry = raw.triggerMode >= 0.5f && raw.trigger < 0.5f;
+    look.engaged = raw.triggerMode >= 0.5f && raw.trigger >= 0.5f;
     paintWith(g, area, look, context.display);
 }
 
@@ -270,6 +326,8 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
     const auto viewStart = slowViewStartQn(barIndex, bars, barQn);
     const auto viewEnd = viewStart + span;
     const auto env = look.powered ? juce::jlimit(0.0f, 1.0f, look.playEnvelope) : 0.0f;
+    const auto held = look.engaged ? heldLoop(display, now, bpm, factor) : HeldLoop{};
+    lastHeldLoop = held;
 
     // Labels and lanes.
     drawLaneLabels(g, layout.labelsA, "INPUT / SOURCE", slowBarViewText(bars), s, look.powered);
@@ -300,18 +358,44 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
     inputCanvas.newLine(inputSegments[0]);
     inputCanvas.newLine(inputSegments[1]);
 
-    forEachColumn(t1, inputCanvas.getPixelScale(), viewStart, span,
-                  [&](float x0, float x1, double q0, double q1)
-                  {
-                      const auto reach = cells.over(q0, q1);
-                      if (!reach.held)
-                          return;
+    forEachColumn(
+        t1, inputCanvas.getPixelScale(), viewStart, span,
+        [&](float x0, float x1, double q0, double q1)
+        {
+            const auto reach = cells.over(q0, q1);
+            if (!reach.held)
+                return;
 
-                      const auto j = std::floor((0.5 * (q0 + q1) - origin) / len + 1e-9) - periods.first;
-                      const auto inWindow = j >= 0.0 && j < segCount;
-                      auto& line = inWindow ? inputSegments[static_cast<int>(std::fmod(j, 2.0))] : inputPath;
-                      spanOf(line, t1, x0, x1, reach);
-                  });
+            const auto mid = 0.5 * (q0 + q1);
+
+            if (held.valid)
+            {
+                // Only the window the engine loops is coloured, to its edges within a column (a
+                // stretch takes the cells at both its ends: a quarter cell short of an edge keeps the
+                // cell beyond it out).
+                const auto windowEnd = held.windowStartQn + held.windowQn;
+                const auto shortOf = 0.25 * barQn / EngineDisplayState::barViewCells;
+                const auto inside = cells.over(std::max(q0, held.windowStartQn), std::min(q1, windowEnd - shortOf));
+
+                if (q1 > held.windowStartQn && q0 < windowEnd && inside.held)
+                    spanOf(inputSegments[0], t1, x0, x1, inside);
+
+                if (q0 < held.windowStartQn)
+                    if (const auto before = cells.over(q0, std::min(q1, held.windowStartQn - shortOf)); before.held)
+                        spanOf(inputPath, t1, x0, x1, before);
+
+                if (q1 > windowEnd)
+                    if (const auto after = cells.over(std::max(q0, windowEnd), q1); after.held)
+                        spanOf(inputPath, t1, x0, x1, after);
+
+                return;
+            }
+
+            const auto j = std::floor((mid - origin) / len + 1e-9) - periods.first;
+            const auto inWindow = j >= 0.0 && j < segCount;
+            auto& line = inWindow ? inputSegments[static_cast<int>(std::fmod(j, 2.0))] : inputPath;
+            spanOf(line, t1, x0, x1, reach);
+        });
 
     inputCanvas.fill(inputPath, rgbAlpha(Palette::dimmedText, env * 0.38f), 1.22f * s);
 
@@ -328,6 +412,22 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
     const auto xOn = [](juce::Rectangle<float> area, double q, double startQn, double spanQn)
     { return area.getX() + static_cast<float>((q - startQn) / spanQn) * area.getWidth(); };
 
+    const auto drawEdge = [&](juce::Rectangle<float> area, double e)
+    {
+        if (viewStart + 1e-8 < e && e < viewEnd - 1e-8)
+        {
+            const auto x = xOn(area, e, viewStart, span);
+            g.drawLine(x, area.getY() + 3.0f * s, x, area.getBottom() - 3.0f * s, 0.62f * s);
+        }
+    };
+
+    if (held.valid)
+    {
+        g.setColour(rgbAlpha(Palette::accentMid, env * 0.17f));
+        drawEdge(t1, held.windowStartQn);
+        drawEdge(t1, held.windowStartQn + held.windowQn);
+    }
+    else
     {
         const auto m0 = std::ceil((viewStart - origin) / len - 1e-9);
         g.setColour(rgbAlpha(Palette::accentMid, env * 0.17f));
@@ -338,15 +438,11 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
             if (!(e < viewEnd - 1e-8))
                 break;
 
-            if (e > viewStart + 1e-8)
-            {
-                const auto x = xOn(t1, e, viewStart, span);
-                g.drawLine(x, t1.getY() + 3.0f * s, x, t1.getBottom() - 3.0f * s, 0.62f * s);
-            }
+            drawEdge(t1, e);
         }
     }
 
-    if (look.outputDry)
+    if (look.outputDry || (look.engaged && !held.valid))
     {
         // Nothing plays stretched: the output lane shows the dry input, in the input lane's grey.
         outputCanvas.begin(g, layout.outputLane);
@@ -359,6 +455,85 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
                       });
         outputCanvas.fill(outputSegments[0], rgbAlpha(Palette::dimmedText, env * 0.38f), 1.22f * s);
         outputCanvas.draw(g);
+    }
+    else if (held.valid)
+    {
+        // The dry input up to the press, then the window the engine loops, stretched, once round after another,
+        // as far as it has played.
+        const auto playedTo = std::min(now, viewEnd);
+        const auto copyAt = [&](double q) { return std::floor((q - held.startQn) / held.copyQn + 1e-9); };
+
+        for (auto k = std::max(copyAt(viewStart), 0.0), guard = 0.0; guard < 256.0; k += 1.0, guard += 1.0)
+        {
+            const auto from = std::max(held.startQn + k * held.copyQn, viewStart);
+            const auto to = std::min(held.startQn + (k + 1.0) * held.copyQn, playedTo);
+            if (!(from < to))
+                break;
+
+            const auto x = xOn(t2, from, viewStart, span);
+            const auto width = xOn(t2, to, viewStart, span) - x;
+            const auto even = std::fmod(k, 2.0) == 0.0;
+
+            if (width >= 2.0f * s)
+            {
+                g.setColour(segmentColours[even ? 0 : 1].withAlpha(env * (even ? 0.034f : 0.02f)));
+                g.fillRect(x, t2.getY(), width, t2.getHeight());
+            }
+        }
+
+        outputCanvas.begin(g, layout.outputLane);
+        outputCanvas.newLine(outputDryPath);
+        outputCanvas.newLine(outputSegments[0]);
+        outputCanvas.newLine(outputSegments[1]);
+
+        forEachColumn(t2, outputCanvas.getPixelScale(), viewStart, span,
+                      [&](float x0, float x1, double q0, double q1)
+                      {
+                          const auto mid = 0.5 * (q0 + q1);
+
+                          if (mid < held.startQn)
+                          {
+                              const auto shortOf = 0.25 * barQn / EngineDisplayState::barViewCells;
+                              if (const auto reach = cells.over(q0, std::min(q1, held.startQn - shortOf)); reach.held)
+                                  spanOf(outputDryPath, t2, x0, x1, reach);
+                              return;
+                          }
+
+                          if (q0 > now)
+                              return;
+
+                          const auto k = copyAt(mid);
+                          const auto copyStart = held.startQn + k * held.copyQn;
+                          const auto u0 = juce::jlimit(0.0, 1.0, (q0 - copyStart) / held.copyQn);
+                          const auto u1 = juce::jlimit(0.0, 1.0, (std::min(q1, now) - copyStart) / held.copyQn);
+
+                          if (const auto reach = cells.over(held.windowStartQn + u0 * held.windowQn,
+                                                            held.windowStartQn + u1 * held.windowQn);
+                              reach.held)
+                              spanOf(outputSegments[std::fmod(k, 2.0) == 0.0 ? 0 : 1], t2, x0, x1, reach);
+                      });
+
+        outputCanvas.fill(outputDryPath, rgbAlpha(Palette::dimmedText, env * 0.38f), 1.22f * s);
+
+        for (int parity = 0; parity < 2; ++parity)
+        {
+            const auto colour = segmentColours[parity];
+            outputCanvas.fill(outputSegments[parity], colour.withAlpha(env * (parity == 0 ? 0.275f : 0.09f)),
+                              (parity == 0 ? 5.0f : 2.8f) * s);
+            outputCanvas.fill(outputSegments[parity], colour.withAlpha(env * (parity == 0 ? 0.99f : 0.95f)), 1.5f * s);
+        }
+
+        outputCanvas.draw(g);
+
+        g.setColour(rgbAlpha(Palette::accentMid, env * 0.17f));
+        for (auto k = std::max(copyAt(viewStart), 0.0), guard = 0.0; guard < 256.0; k += 1.0, guard += 1.0)
+        {
+            const auto e = held.startQn + k * held.copyQn;
+            if (!(e < playedTo))
+                break;
+
+            drawEdge(t2, e);
+        }
     }
     else
     {
@@ -417,14 +592,7 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
 
         g.setColour(rgbAlpha(Palette::accentMid, env * 0.17f));
         for (int j = 1; j < periods.segCount; ++j)
-        {
-            const auto e = periods.firstStart + j * srcLen;
-            if (viewStart < e && e < viewEnd)
-            {
-                const auto x = xOn(t2, e, viewStart, span);
-                g.drawLine(x, t2.getY() + 3.0f * s, x, t2.getBottom() - 3.0f * s, 0.62f * s);
-            }
-        }
+            drawEdge(t2, periods.firstStart + j * srcLen);
     }
 
     // Playhead in both lanes.

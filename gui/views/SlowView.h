@@ -12,8 +12,9 @@ struct ViewContext;
 
 // The Slow mode's picture: the input of the last bars from the engine's bar view, with its capture windows in
 // alternating colours, and below it the stretched output, each window drawn stretched by the inverse of the
-// playback speed. The output lane is an illustration of the stretch, not a trace of the engine's output; while
-// triggered play waits with Engage off the output is the dry input, and the lane shows that.
+// playback speed. In continuous play the output lane is an illustration of the stretch, not a trace of the
+// engine's output. In triggered play it follows the engine: with Engage off the output is the dry input; from the
+// press on, the engine loops the window it took then, stretched, and the lanes show that window and its copies.
 class SlowView
 {
 public:
@@ -27,7 +28,21 @@ public:
         float timeDivisionRaw = 9.0f;
         float freeTimeMsRaw = 500.0f;
         bool outputDry = false; // triggered play with Engage off: nothing is stretched
+        bool engaged = false;   // triggered play with Engage held
     };
+
+    // What the engine has looped since Engage was pressed, in quarter notes on the host's time line: the pass that
+    // began at the press and the window it plays. Not valid before a pass at or after the press.
+    struct HeldLoop
+    {
+        bool valid = false;
+        double startQn = 0.0;       // where the loop began to play
+        double windowStartQn = 0.0; // the captured window it plays
+        double windowQn = 0.0;
+        double copyQn = 0.0; // once round the loop, stretched
+    };
+
+    static HeldLoop heldLoop(const EngineDisplayState& display, double nowQn, double bpm, double factor) noexcept;
 
     // Nothing to advance: the view's state changes as it paints, and the panel clears the anchor while another mode
     // is shown.
@@ -50,6 +65,7 @@ public:
     double stretchLastRateFactor = -1.0;
     double stretchLastSpanQn = -1.0;
     bool stretchLastSync = true;
+    HeldLoop lastHeldLoop; // as the last paint drew it
 
 private:
     // A lane's background and grid, drawn once per size and page instead of on every paint.
@@ -67,6 +83,6 @@ private:
 
     // The traces, drawn as per-column spans over each lane.
     TraceSpans inputCanvas, outputCanvas;
-    TraceSpans::Line inputPath, inputSegments[2], outputSegments[2];
+    TraceSpans::Line inputPath, inputSegments[2], outputSegments[2], outputDryPath;
     LaneCache laneCaches[2];
 };

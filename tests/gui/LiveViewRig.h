@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace LiveView
@@ -145,5 +147,15 @@ inline float music(double seconds, double bpm = 120.0)
     const auto burst = 0.7 * std::exp(-beat * 6.0) * std::sin(seconds * juce::MathConstants<double>::twoPi * 97.0);
     const auto tone = 0.12 * std::sin(seconds * juce::MathConstants<double>::twoPi * 3.1);
     return static_cast<float>(burst + tone);
+}
+
+// A measured value for a report, to a fixed number of decimals.
+inline std::string fixed(double value, int decimals = 2)
+{
+    std::ostringstream out;
+    out.setf(std::ios::fixed);
+    out.precision(decimals);
+    out << value;
+    return out.str();
 }
 } // namespace LiveView

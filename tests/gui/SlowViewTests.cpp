@@ -222,3 +222,47 @@ TEST(SlowView, NothingIsDrawnOutsideTheViewAtAnyScale)
         EXPECT_EQ(ink, 0) << "scale " << s;
     }
 }
+
+TEST(SlowView, WithEngageHeldTheLanesFollowTheLoopThatBeganAtThePress)
+{
+    // Bar 3 (12 ... 16 quarter notes) with a louder sine on each beat; 1/4 windows at 1x. Engage pressed at 14,
+    // where the engine took the window 13 ... 14 and went on looping it.
+    const auto beats = [](double q)
+    { return 0.2f * static_cast<float>(1.0 + std::fmod(std::floor(q), 4.0)) * sine(q); };
+    SlowRig rig;
+    rig.fixture.setParameter(ParameterIDs::triggerMode, 1.0f);
+    rig.fixture.setParameter(ParameterIDs::trigger, 1.0f);
+    rig.settle();
+    auto& display = rig.display();
+    ViewDriver::feedInput(display, 8.0, [](double) { return 0.0f; });
+    ViewDriver::recordBars(display, 12.0, 15.9, 4.0, beats);
+
+    const auto rate = display.getRecordRate() * display.getBarViewDecimation();
+    const auto sampleAt = [&](double q) // 120 bpm: 2 quarter notes a second, 15.9 the newest
+    { return display.getRecordEndSample() - 1 - static_cast<juce::int64>(std::llround((15.9 - q) / 2.0 * rate)); };
+    const auto press = sampleAt(14.0);
+    display.setEngagePress(press);
+
+    // The input lane marks the capture windows as in continuous play; the output lane shows the dry input.
+    const auto outputDry = [&](const char* what)
+    { EXPECT_EQ(traceCount(rig.paint(), rig.outputTrace(), 0.02f, 0.96f), 0) << what; };
+
+    outputDry("no loop yet: the output is the input");
+    display.getLoopPasses().add({press - static_cast<juce::int64>(rate), sampleAt(12.0), static_cast<int>(rate / 2.0),
+                                 0, static_cast<int>(rate / 2.0)});
+    outputDry("a pass from before the press is not the held loop");
+
+    display.getLoopPasses().add({press, sampleAt(13.0), static_cast<int>(rate / 2.0), 0, static_cast<int>(rate / 2.0)});
+    const auto image = rig.paint();
+    EXPECT_GT(traceCount(image, rig.inputTrace(), 0.27f, 0.48f), 50) << "the looped window";
+    EXPECT_EQ(traceCount(image, rig.inputTrace(), 0.02f, 0.23f), 0);
+    EXPECT_EQ(traceCount(image, rig.inputTrace(), 0.52f, 0.96f), 0);
+    EXPECT_EQ(traceCount(image, rig.outputTrace(), 0.02f, 0.48f), 0) << "dry before the press";
+
+    // After it, the window's beat (0.4 high) once round per beat, not the louder input of beats 14 and 15.
+    for (const auto q : {14.25, 15.25})
+    {
+        const auto f = static_cast<float>((q - 12.0) / 4.0);
+        EXPECT_NEAR(traceHeightAt(image, rig.outputTrace(), f), 0.43f * beats(13.25), 0.04f) << q;
+    }
+}

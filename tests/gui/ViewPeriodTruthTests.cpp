@@ -15,6 +15,7 @@
 
 namespace
 {
+using LiveView::fixed;
 using LiveView::Rig;
 
 constexpr double sampleRate = 24000.0;
@@ -39,15 +40,6 @@ int beatOfPeak(float level, int beatsPerBar)
         if (std::abs(beatPeaks[b] - level) < std::abs(beatPeaks[best] - level))
             best = b;
     return best;
-}
-
-std::string fixed(double value, int decimals = 3)
-{
-    std::ostringstream out;
-    out.setf(std::ios::fixed);
-    out.precision(decimals);
-    out << value;
-    return out.str();
 }
 
 enum class Entry
@@ -164,8 +156,8 @@ Measured sliceTruth(const Row& row)
     const auto shownStart = static_cast<double>(pass.windowStart + pass.sliceStart) / sampleRate;
     const auto shownLength = static_cast<double>(pass.sliceLength) / sampleRate;
     m.check(std::abs(shownStart - sliceStart) <= recordStep && std::abs(shownLength - beat) <= recordStep,
-            "slice at " + fixed(shownStart) + " s, " + fixed(shownLength) + " s long (engine " + fixed(sliceStart) +
-                ", " + fixed(beat) + ")");
+            "slice at " + fixed(shownStart, 3) + " s, " + fixed(shownLength, 3) + " s long (engine " +
+                fixed(sliceStart, 3) + ", " + fixed(beat, 3) + ")");
 
     // Which beat: the drawn slice's peak, against the output's over the part of the window played so far (past the
     // first beat, which a Repeat window plays dry while it records its slice).
@@ -216,9 +208,40 @@ Measured reverseTruth(const Row& row)
     const auto origin = row.entry == Entry::engage ? played.entryTime : 0.0;
     const auto newestPass = origin + std::floor((now - origin) / played.bar + 1e-9) * played.bar;
     m.check(blocks >= 1 && std::abs(newest - newestPass) <= recordStep,
-            std::to_string(blocks) + " blocks, the newest from " + fixed(newest) + " s (engine " + fixed(newestPass) +
-                ")");
+            std::to_string(blocks) + " blocks, the newest from " + fixed(newest, 3) + " s (engine " +
+                fixed(newestPass, 3) + ")");
     m.check(worst <= recordStep, "furthest block edge from the engine's: " + fixed(worst * 1000.0, 2) + " ms");
+    return m;
+}
+
+// The triggered Slow lanes against the engine: from the press on, the loop of the newest whole window, stretched
+// at the default 1/2x; the lanes place it in quarter notes (2 a second at 120 bpm).
+Measured slowTruth(const Row& row)
+{
+    Played played(row);
+    auto& rig = played.rig;
+    // The lanes place the loop as they paint.
+    GuiTest::writePng(rig.render(), GuiTest::outputFolder().getChildFile(
+                                        juce::String("view-periods-") +
+                                        juce::String(row.name).replaceCharacters(" ,/", "___") + ".png"));
+    const auto& held = HalvorineGUITestAccess::slowView(rig.panel()).lastHeldLoop;
+    Measured m;
+    m.check(held.valid, "a held loop is drawn");
+    if (!held.valid)
+        return m;
+
+    const auto qnPerSecond = 2.0;
+    const auto window = played.edgeBefore(played.entryTime) - played.bar;
+    const auto step = recordStep * qnPerSecond;
+    m.check(std::abs(held.startQn / qnPerSecond - played.entryTime) <= recordStep + 1.0 / sampleRate,
+            "loop from " + fixed(held.startQn / qnPerSecond, 3) + " s (press " + fixed(played.entryTime, 3) + ")");
+    m.check(std::abs(held.windowStartQn / qnPerSecond - window) <= recordStep &&
+                std::abs(held.windowQn - played.bar * qnPerSecond) <= step,
+            "window from " + fixed(held.windowStartQn / qnPerSecond, 3) + " s, " +
+                fixed(held.windowQn / qnPerSecond, 3) + " s long (engine " + fixed(window, 3) + ", " +
+                fixed(played.bar, 3) + ")");
+    m.check(std::abs(held.copyQn - 2.0 * held.windowQn) <= 1e-9,
+            "once round in " + fixed(held.copyQn / qnPerSecond, 3) + " s");
     return m;
 }
 
@@ -275,6 +298,8 @@ TEST(ViewPeriods, EveryLoopingPictureFollowsTheEnginesPeriodsHoweverItWasEntered
         {{"Reverse, Engage at two thirds of a bar", 1, Entry::engage, 2.0 / 3.0}, reverseTruth},
         {{"Reverse, editor opened mid-bar", 1, Entry::editor, 0.5}, reverseTruth},
         {{"Reverse in 3-4, chosen at two thirds of a bar", 1, Entry::mode, 2.0 / 3.0, 3}, reverseTruth},
+        {{"Slow, Engage at a third of a bar", 0, Entry::engage, 1.0 / 3.0}, slowTruth},
+        {{"Slow in 3-4, Engage at two thirds of a bar", 0, Entry::engage, 2.0 / 3.0, 3}, slowTruth},
         {{"Stop, Engage at a third of a bar", 2, Entry::engage, 1.0 / 3.0}, stopTruth},
         {{"Stop in 3-4, Engage at two thirds of a bar", 2, Entry::engage, 2.0 / 3.0, 3}, stopTruth},
     };

@@ -17,6 +17,7 @@
 
 namespace
 {
+using LiveView::fixed;
 using LiveView::Rig;
 
 constexpr double sampleRate = 24000.0; // enough for the pictures, quick to process
@@ -26,15 +27,6 @@ struct Fact
     std::string measured; // what the picture shows, in words and numbers
     bool holds = false;
 };
-
-std::string fixed(double value, int decimals = 2)
-{
-    std::ostringstream out;
-    out.setf(std::ios::fixed);
-    out.precision(decimals);
-    out << value;
-    return out.str();
-}
 
 void save(Rig& rig, const std::string& name)
 {

@@ -18,6 +18,7 @@
 
 namespace
 {
+using LiveView::fixed;
 using LiveView::Rig;
 
 constexpr double sampleRate = 24000.0; // enough for the pictures, quick to process
@@ -92,15 +93,6 @@ Measure measure(const juce::Image& wave, const juce::Image& flat, const Region& 
     }
 
     return m;
-}
-
-std::string fixed(double value, int decimals = 2)
-{
-    std::ostringstream out;
-    out.setf(std::ios::fixed);
-    out.precision(decimals);
-    out << value;
-    return out.str();
 }
 
 //==============================================================================

@@ -38,6 +38,8 @@ struct Scene
     float timeDivision, sliceDivision;
     std::function<float(double)> input;
     double seconds;
+    double enterAt = 0.0; // when the mode is chosen (from Slow), or with engage when Engage is pressed
+    bool engage = false;  // triggered play
 };
 
 void renderWaves(const juce::File& folder)
@@ -52,12 +54,17 @@ void renderWaves(const juce::File& folder)
         {"repeat-1-bar-1-4-tone", 4, 12.0f, 9.0f, tone, 6.3},
         {"slow-1-bar-drums", 0, 12.0f, 3.0f, drumLoop, 7.3},
         {"slow-1-bar-tone", 0, 12.0f, 3.0f, tone, 7.3},
+        // As people come in: a little after a bar line.
+        {"repeat-1-bar-1-4-drums-entered-mid-bar", 4, 12.0f, 9.0f, drumLoop, 9.3, 4.6},
+        {"slow-1-bar-drums-engaged-mid-bar", 0, 12.0f, 3.0f, drumLoop, 13.3, 10.6, true},
     };
 
     for (const auto& scene : scenes)
     {
         LiveView::Rig rig(1053, 779, sampleRate);
-        rig.set(ParameterIDs::mode, static_cast<float>(scene.mode));
+        const auto entersLate = scene.enterAt > 0.0 && !scene.engage;
+        rig.set(ParameterIDs::mode, entersLate ? 0.0f : static_cast<float>(scene.mode));
+        rig.set(ParameterIDs::triggerMode, scene.engage ? 1.0f : 0.0f);
 
         // Warp's own settings stay at their defaults.
         if (scene.mode != 5)
@@ -68,7 +75,14 @@ void renderWaves(const juce::File& folder)
             rig.set(ParameterIDs::stutterRateDivision, scene.sliceDivision);
         }
 
-        rig.play(scene.seconds, scene.input);
+        if (scene.enterAt > 0.0)
+        {
+            rig.play(scene.enterAt, scene.input);
+            rig.set(scene.engage ? ParameterIDs::trigger : ParameterIDs::mode,
+                    scene.engage ? 1.0f : static_cast<float>(scene.mode));
+        }
+
+        rig.play(scene.seconds - rig.seconds(), scene.input);
 
         for (const auto& [width, height] : {std::pair<int, int>{1053, 779}, {1500, 1110}})
         {
