@@ -1,29 +1,8 @@
 #include "LiveEditorWindow.h"
 
 #include "gui/HostXWindow.h"
+#include "gui/PaintCountingLook.h"
 #include "gui/WindowPixels.h"
-
-namespace
-{
-// Counts what the peer paints: the framework asks the top-level component's look for the context of every paint,
-// with the region it is about to paint as the clip. The look is the framework's default one otherwise.
-class CountingLook final : public juce::LookAndFeel_V4
-{
-public:
-    std::unique_ptr<juce::LowLevelGraphicsContext> createGraphicsContext(const juce::Image& image,
-                                                                         juce::Point<int> origin,
-                                                                         const juce::RectangleList<int>& clip) override
-    {
-        ++painted.paints;
-        for (const auto& r : clip)
-            painted.pixels += static_cast<double>(r.getWidth()) * static_cast<double>(r.getHeight());
-        return juce::LookAndFeel_V4::createGraphicsContext(image, origin, clip);
-    }
-
-    LiveEditorWindow::Painted painted;
-};
-
-} // namespace
 
 class LiveEditorWindow::Holder final : public juce::Component, private juce::ComponentListener
 {
@@ -46,7 +25,7 @@ public:
 
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
 
-    CountingLook look;
+    PaintCountingLook look;
 
 private:
     void componentMovedOrResized(juce::Component& component, bool, bool wasResized) override
@@ -116,7 +95,7 @@ void LiveEditorWindow::setHiddenByHost(bool hidden)
 
 LiveEditorWindow::Painted LiveEditorWindow::getPainted() const noexcept
 {
-    return holder->look.painted;
+    return {holder->look.paints, holder->look.pixels};
 }
 
 juce::Image LiveEditorWindow::grab() const

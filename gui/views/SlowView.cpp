@@ -442,6 +442,20 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
         }
     }
 
+    // The output lane's copies, each in its window's colour with a glow under it.
+    const auto drawOutputSegments = [&]
+    {
+        for (int parity = 0; parity < 2; ++parity)
+        {
+            const auto colour = segmentColours[parity];
+            outputCanvas.fill(outputSegments[parity], colour.withAlpha(env * (parity == 0 ? 0.275f : 0.09f)),
+                              (parity == 0 ? 5.0f : 2.8f) * s);
+            outputCanvas.fill(outputSegments[parity], colour.withAlpha(env * (parity == 0 ? 0.99f : 0.95f)), 1.5f * s);
+        }
+
+        outputCanvas.draw(g);
+    };
+
     if (look.outputDry || (look.engaged && !held.valid))
     {
         // Nothing plays stretched: the output lane shows the dry input, in the input lane's grey.
@@ -515,15 +529,7 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
 
         outputCanvas.fill(outputDryPath, rgbAlpha(Palette::dimmedText, env * 0.38f), 1.22f * s);
 
-        for (int parity = 0; parity < 2; ++parity)
-        {
-            const auto colour = segmentColours[parity];
-            outputCanvas.fill(outputSegments[parity], colour.withAlpha(env * (parity == 0 ? 0.275f : 0.09f)),
-                              (parity == 0 ? 5.0f : 2.8f) * s);
-            outputCanvas.fill(outputSegments[parity], colour.withAlpha(env * (parity == 0 ? 0.99f : 0.95f)), 1.5f * s);
-        }
-
-        outputCanvas.draw(g);
+        drawOutputSegments();
 
         g.setColour(rgbAlpha(Palette::accentMid, env * 0.17f));
         for (auto k = std::max(copyAt(viewStart), 0.0), guard = 0.0; guard < 256.0; k += 1.0, guard += 1.0)
@@ -580,15 +586,7 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
                               spanOf(outputSegments[static_cast<int>(j) % 2], t2, x0, x1, reach);
                       });
 
-        for (int parity = 0; parity < 2; ++parity)
-        {
-            const auto colour = segmentColours[parity];
-            outputCanvas.fill(outputSegments[parity], colour.withAlpha(env * (parity == 0 ? 0.275f : 0.09f)),
-                              (parity == 0 ? 5.0f : 2.8f) * s);
-            outputCanvas.fill(outputSegments[parity], colour.withAlpha(env * (parity == 0 ? 0.99f : 0.95f)), 1.5f * s);
-        }
-
-        outputCanvas.draw(g);
+        drawOutputSegments();
 
         g.setColour(rgbAlpha(Palette::accentMid, env * 0.17f));
         for (int j = 1; j < periods.segCount; ++j)

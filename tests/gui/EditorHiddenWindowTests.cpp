@@ -4,26 +4,12 @@
 #include "HalvorineAudioProcessorEditor.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/HostXWindow.h"
+#include "gui/PaintCountingLook.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// Counts the window's paints: the framework asks the top-level component's look for the context of every paint.
-class CountingLook final : public juce::LookAndFeel_V4
-{
-public:
-    std::unique_ptr<juce::LowLevelGraphicsContext> createGraphicsContext(const juce::Image& image,
-                                                                         juce::Point<int> origin,
-                                                                         const juce::RectangleList<int>& clip) override
-    {
-        ++paints;
-        return juce::LookAndFeel_V4::createGraphicsContext(image, origin, clip);
-    }
-
-    int paints = 0;
-};
-
 bool isOn(HalvorineAudioProcessorEditor& editor, const juce::String& buttonName)
 {
     for (auto* child : editor.getPanel().getChildren())
@@ -67,7 +53,7 @@ public:
 
     HalvorineAudioProcessor processor;
     const unsigned long hostWindow;
-    CountingLook look;
+    PaintCountingLook look;
     std::unique_ptr<HalvorineAudioProcessorEditor> editor{std::make_unique<HalvorineAudioProcessorEditor>(processor)};
 };
 } // namespace
