@@ -344,6 +344,10 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
     const auto segCount = static_cast<double>(periods.segCount);
 
     const BarViewCells cells(display, barQn, barIndex, phase);
+    // A stretch of cells takes the cells at both its ends: one that stops a quarter cell short of an edge of the
+    // held loop's window keeps the cell beyond that edge out.
+    const auto shortOf = 0.25 * barQn / EngineDisplayState::barViewCells;
+    const auto windowEnd = held.windowStartQn + held.windowQn;
 
     // The traces: per device pixel column, the lowest to the highest input of the cells under it.
     const auto spanOf = [](TraceSpans::Line& line, juce::Rectangle<float> area, float x0, float x1, CellReach reach)
@@ -370,11 +374,7 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
 
             if (held.valid)
             {
-                // Only the window the engine loops is coloured, to its edges within a column (a
-                // stretch takes the cells at both its ends: a quarter cell short of an edge keeps the
-                // cell beyond it out).
-                const auto windowEnd = held.windowStartQn + held.windowQn;
-                const auto shortOf = 0.25 * barQn / EngineDisplayState::barViewCells;
+                // Only the window the engine loops is coloured, to its edges within a column.
                 const auto inside = cells.over(std::max(q0, held.windowStartQn), std::min(q1, windowEnd - shortOf));
 
                 if (q1 > held.windowStartQn && q0 < windowEnd && inside.held)
@@ -507,7 +507,6 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
 
                           if (mid < held.startQn)
                           {
-                              const auto shortOf = 0.25 * barQn / EngineDisplayState::barViewCells;
                               if (const auto reach = cells.over(q0, std::min(q1, held.startQn - shortOf)); reach.held)
                                   spanOf(outputDryPath, t2, x0, x1, reach);
                               return;
@@ -521,9 +520,10 @@ void SlowView::paintWith(juce::Graphics& g, juce::Rectangle<float> r, const Look
                           const auto u0 = juce::jlimit(0.0, 1.0, (q0 - copyStart) / held.copyQn);
                           const auto u1 = juce::jlimit(0.0, 1.0, (std::min(q1, now) - copyStart) / held.copyQn);
 
-                          if (const auto reach = cells.over(held.windowStartQn + u0 * held.windowQn,
-                                                            held.windowStartQn + u1 * held.windowQn);
-                              reach.held)
+                          const auto from = held.windowStartQn + u0 * held.windowQn;
+                          const auto to = std::min(held.windowStartQn + u1 * held.windowQn, windowEnd - shortOf);
+
+                          if (const auto reach = cells.over(from, std::max(from, to)); reach.held)
                               spanOf(outputSegments[std::fmod(k, 2.0) == 0.0 ? 0 : 1], t2, x0, x1, reach);
                       });
 
