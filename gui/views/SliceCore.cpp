@@ -10,7 +10,6 @@
 #include <cmath>
 
 const SliceStyle SliceStyle::stutter{3,
-                                     false,
                                      "STUTTER OUTPUT",
                                      " SLICE",
                                      "STUTTER SLICE",
@@ -27,7 +26,6 @@ const SliceStyle SliceStyle::stutter{3,
                                      Palette::accent};
 
 const SliceStyle SliceStyle::repeat{4,
-                                    true,
                                     "REPEAT OUTPUT",
                                     " LOOP",
                                     "LOOP LENGTH",

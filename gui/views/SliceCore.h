@@ -64,13 +64,12 @@ struct SliceStyle
     };
 
     int mode;
-    bool capturesFirstSliceOfWindow; // Repeat: the oldest slice of the newest window; Stutter: the newest slice
     const char* outputLabel;
     const char* sliceSuffix;
     const char* emptySliceText;
     juce::uint32 windowRgb;
     float windowFillAlpha, windowOutlineAlpha;
-    bool sliceAtWindowStart;
+    bool sliceAtWindowStart; // Repeat loops its window's first slice, Stutter its last
     GradientEnd sliceLeft, sliceRight;
     float waveThickness;
     juce::uint32 blockRgb;

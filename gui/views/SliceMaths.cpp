@@ -70,18 +70,6 @@ int slicesPerWindow(double windowSeconds, double sliceSeconds) noexcept
     return static_cast<int>(juce::jlimit(1.0, static_cast<double>(maxCellsPerBlock), count));
 }
 
-InputSpan loopedSlice(double windowSeconds, double sliceSeconds, double endAgo, bool firstSliceOfWindow) noexcept
-{
-    const auto window = std::max(finiteOr(windowSeconds, 0.01), 0.01);
-    const auto slice = juce::jlimit(0.0005, window, finiteOr(sliceSeconds, 0.0005));
-    const auto end = std::max(finiteOr(endAgo, 0.0), 0.0);
-
-    if (firstSliceOfWindow)
-        return {end + window, end + window - slice};
-
-    return {end + slice, end};
-}
-
 float ageFraction(double ageSeconds, double spanSeconds) noexcept
 {
     const auto share = finiteOr(ageSeconds, 0.0) / std::max(finiteOr(spanSeconds, 0.01), 0.01);

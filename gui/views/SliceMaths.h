@@ -30,17 +30,6 @@ double spanFraction(double seconds, double spanSeconds) noexcept;
 // Slices per window as drawn in one output block: 1 ... maxCellsPerBlock.
 int slicesPerWindow(double windowSeconds, double sliceSeconds) noexcept;
 
-// A stretch of input in seconds before the newest input, fromAgo the older end.
-struct InputSpan
-{
-    double fromAgo = 0.0;
-    double toAgo = 0.0;
-};
-
-// The slice a view loops for the window that ended endAgo seconds ago: Stutter the window's last slice, Repeat
-// (firstSliceOfWindow) its first. The slice is at most the window (at least 10 ms) and at least 0.5 ms.
-InputSpan loopedSlice(double windowSeconds, double sliceSeconds, double endAgo, bool firstSliceOfWindow) noexcept;
-
 // The age of a snapshot as a share of the view span, 0 ... 1.
 float ageFraction(double ageSeconds, double spanSeconds) noexcept;
 

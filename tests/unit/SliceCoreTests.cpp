@@ -30,7 +30,7 @@ struct SliceDriver
         in.playing = true;
         engine.input = [](juce::int64 i) { return static_cast<float>(i % 384) / 384.0f; };
         engine.setLoop(96, 24,
-                       style.capturesFirstSliceOfWindow ? FakeLoopEngine::Slice::first : FakeLoopEngine::Slice::last);
+                       style.sliceAtWindowStart ? FakeLoopEngine::Slice::first : FakeLoopEngine::Slice::last);
         core->advance(in, nowMs, display); // the first call only starts the clock
     }
 
@@ -263,7 +263,7 @@ TEST(SliceCore, ABlockHoldsTheSliceItsPassLoops)
         SliceDriver d(*style);
         d.run(0.5625); // 108 samples: the pass at 96 loops samples 0 ... 95
         ASSERT_TRUE(d.core->isLatestValid());
-        const auto first = style->capturesFirstSliceOfWindow ? 0 : 72;
+        const auto first = style->sliceAtWindowStart ? 0 : 72;
         for (const auto* values : {&d.core->latestWave().low, &d.core->latestWave().high})
         {
             EXPECT_NEAR(values->front(), static_cast<float>(first) / 384.0f, 1.0e-6f) << style->outputLabel;

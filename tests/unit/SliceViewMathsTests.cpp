@@ -78,34 +78,6 @@ TEST(SliceViewMaths, SlicesPerWindowRoundUpAndStayWithinTheCellCapWhateverTheLen
         EXPECT_EQ(SliceMaths::slicesPerWindow(c.window, c.slice), c.count) << c.window << " / " << c.slice;
 }
 
-TEST(SliceViewMaths, StutterLoopsTheLastSliceOfItsWindowAndRepeatTheFirst)
-{
-    // Seconds before the newest input. The window ended endAgo ago; the slice never outgrows it.
-    const struct
-    {
-        double window, slice, endAgo;
-        double stutterFrom, stutterTo, repeatFrom, repeatTo;
-    } cases[] = {
-        {8.0, 0.125, 0.0, 0.125, 0.0, 8.0, 7.875},           // four bars at 120 BPM with a 1/16 slice
-        {8.0, 8.0, 0.0, 8.0, 0.0, 8.0, 0.0},                 // the slice is the whole window
-        {2.0, 0.5, 0.75, 1.25, 0.75, 2.75, 2.25},            // a window that ended 0.75 s ago
-        {0.5, 4.0, 0.0, 0.5, 0.0, 0.5, 0.0},                 // a slice longer than the window is cut to it
-        {0.001, 0.0001, 0.0, 0.0005, 0.0, 0.01, 0.0095},     // the window at least 10 ms, the slice at least 0.5 ms
-        {16.0, 0.03125, -2.0, 0.03125, 0.0, 16.0, 15.96875}, // a window cannot end in the future
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.window << " s window, " << c.slice << " s slice, ended " << c.endAgo);
-        const auto stutter = SliceMaths::loopedSlice(c.window, c.slice, c.endAgo, false);
-        const auto repeat = SliceMaths::loopedSlice(c.window, c.slice, c.endAgo, true);
-        EXPECT_DOUBLE_EQ(stutter.fromAgo, c.stutterFrom);
-        EXPECT_DOUBLE_EQ(stutter.toAgo, c.stutterTo);
-        EXPECT_DOUBLE_EQ(repeat.fromAgo, c.repeatFrom);
-        EXPECT_DOUBLE_EQ(repeat.toAgo, c.repeatTo);
-    }
-}
-
 TEST(SliceViewMaths, BlocksEnterAtTheRightEdgeAndLeaveOneBlockWidthPastTheLeftEdge)
 {
     const struct
