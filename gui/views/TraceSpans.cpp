@@ -31,17 +31,17 @@ void TraceSpans::Line::reset(int columnCount, float newOriginX, float newOriginY
     hasLast = false;
 }
 
-void TraceSpans::Line::add(float x, float top, float bottom, bool penDown)
+void TraceSpans::Line::add(float x, float yTop, float yBottom, bool penDown)
 {
-    if (!std::isfinite(x) || !std::isfinite(top) || !std::isfinite(bottom))
+    if (!std::isfinite(x) || !std::isfinite(yTop) || !std::isfinite(yBottom))
     {
         hasLast = false;
         return;
     }
 
     const auto px = (x - originX) * pixels * static_cast<float>(sub);
-    const auto pt = (top - originY) * pixels;
-    const auto pb = (bottom - originY) * pixels;
+    const auto pt = (yTop - originY) * pixels;
+    const auto pb = (yBottom - originY) * pixels;
 
     // A piece's first point alone draws nothing, as a path's lone start does not. Each column's span reaches from
     // the lowest to the highest point of both lines in it, so the band between them is filled.
@@ -59,9 +59,9 @@ void TraceSpans::Line::add(float x, float top, float bottom, bool penDown)
     hasLast = true;
 }
 
-void TraceSpans::Line::addSpan(float x0, float x1, float top, float bottom)
+void TraceSpans::Line::addSpan(float x0, float x1, float yTop, float yBottom)
 {
-    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(top) || !std::isfinite(bottom))
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(yTop) || !std::isfinite(yBottom))
         return;
 
     // Edges on the device's pixel grid land on it despite rounding: within a thousandth of a half column counts.
@@ -74,8 +74,8 @@ void TraceSpans::Line::addSpan(float x0, float x1, float top, float bottom)
     if (c1 <= c0)
         return;
 
-    const auto t = (std::min(top, bottom) - originY) * pixels;
-    const auto b = (std::max(top, bottom) - originY) * pixels;
+    const auto t = (std::min(yTop, yBottom) - originY) * pixels;
+    const auto b = (std::max(yTop, yBottom) - originY) * pixels;
 
     for (int c = c0; c < c1; ++c)
     {

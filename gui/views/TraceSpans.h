@@ -24,9 +24,9 @@ public:
         // Points in the graphics' coordinates; penDown false starts a new piece there (a lone start draws nothing).
         void add(float x, float y, bool penDown) { add(x, y, y, penDown); }
         // A point of a band: the lines through the tops and through the bottoms of its points, and all between.
-        void add(float x, float top, float bottom, bool penDown);
+        void add(float x, float yTop, float yBottom, bool penDown);
         // A column's span from top to bottom over x0 ... x1, the graphics' coordinates.
-        void addSpan(float x0, float x1, float top, float bottom);
+        void addSpan(float x0, float x1, float yTop, float yBottom);
         bool isEmpty() const noexcept { return first > last; }
 
     private:
