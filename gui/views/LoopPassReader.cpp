@@ -30,7 +30,15 @@ int LoopPassReader::takeNew(const EngineDisplayState& display, LoopPassLog::Pass
 
 bool replacesPass(const LoopPassLog::Pass& previous, const LoopPassLog::Pass& next) noexcept
 {
-    return next.start >= previous.start && next.start - previous.start < previous.windowLength / 8;
+    if (next.start < previous.start)
+        return false;
+
+    const auto gap = next.start - previous.start;
+    // A slice heard live from its window's start (Repeat) is only repeated once it is all in: a pass that begins
+    // sooner means the engine left that window (a jump, a change) without repeating it.
+    const auto heardLive = previous.start == previous.windowStart && previous.sliceStart == 0 &&
+                           previous.sliceLength < previous.windowLength;
+    return gap < previous.windowLength / 8 || (heardLive && gap < previous.sliceLength);
 }
 
 double displaySampleRate(const EngineDisplayState& display) noexcept

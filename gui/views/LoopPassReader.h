@@ -17,7 +17,8 @@ private:
 };
 
 // A pass that begins within an eighth of a window of the one before stands in for it: the engine went round the
-// old loop again for a few samples before the capture that ended there came in.
+// old loop again for a few samples before the capture that ended there came in. So does one that begins before a
+// slice heard live (Repeat's, of the window being recorded) was all in: the engine never repeated that one.
 bool replacesPass(const LoopPassLog::Pass& previous, const LoopPassLog::Pass& next) noexcept;
 
 // Where an input sample lies for the pictures: seconds before the newest value of the input record, the time the

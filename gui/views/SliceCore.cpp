@@ -75,16 +75,30 @@ void SliceCore::resetHistory() noexcept
     }
 
     latestValid = false;
+    latestPoints = SliceWave::size;
     captureFlash = 0.0f;
 }
 
-void SliceCore::captureSlice(const LoopPassLog::Pass& pass, const EngineDisplayState& display,
-                             SliceWave& out) const noexcept
+int SliceCore::captureSlice(const LoopPassLog::Pass& pass, const EngineDisplayState& display,
+                            SliceWave& out) const noexcept
 {
     // From the slice's first sample to its last.
     const auto first = pass.windowStart + pass.sliceStart;
-    InputRecord(display).resample(secondsAgo(display, first), secondsAgo(display, first + pass.sliceLength - 1),
-                                  out.low.data(), out.high.data(), SliceWave::size);
+    const auto last = first + std::max(pass.sliceLength, 1) - 1;
+    InputRecord(display).resample(secondsAgo(display, first), secondsAgo(display, last), out.low.data(),
+                                  out.high.data(), SliceWave::size);
+
+    // Point i lies i / 383 of the way from the first sample to the last; the record holds up to its newest step.
+    const auto newest = display.getRecordEndSample() - 1;
+
+    if (newest >= last)
+        return SliceWave::size;
+
+    if (newest < first)
+        return 0;
+
+    const auto share = static_cast<double>(newest - first) / static_cast<double>(last - first);
+    return juce::jlimit(0, SliceWave::size, static_cast<int>(std::floor(share * (SliceWave::size - 1))) + 1);
 }
 
 int SliceCore::storeSnapshot(double age) noexcept
@@ -104,6 +118,7 @@ int SliceCore::storeSnapshot(double age) noexcept
     }
 
     slot->wave = latest;
+    slot->recordedPoints = latestPoints;
     slot->flash = 1.0f;
     slot->active = true;
     slot->age = std::max(age, 0.0);
@@ -198,8 +213,11 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
             shot.active = false;
     }
 
+    growLiveSlice(display);
+
     // One block per pass the engine began, holding the slice that pass loops, as old as the pass. A pass that
-    // loops new audio lights the slice box; Engage held goes on looping the same slice without it.
+    // loops new audio lights the slice box (a slice still being recorded, once it is in); Engage held goes on
+    // looping the same slice without it.
     for (int i = 0; i < freshCount; ++i)
     {
         const auto& pass = fresh[static_cast<size_t>(i)];
@@ -207,13 +225,19 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
         if (pass.sliceLength <= 0 || pass.windowLength <= 0)
             continue;
 
+        // Passes taken together (short windows, a late tick): the one before may have been taken half recorded.
+        if (i > 0)
+            growLiveSlice(display);
+
         const auto newAudio =
             !latestValid || pass.windowStart + pass.sliceStart != latestPass.windowStart + latestPass.sliceStart;
 
         if (newAudio)
         {
-            captureSlice(pass, display, latest);
-            captureFlash = 1.0f;
+            latestPoints = captureSlice(pass, display, latest);
+
+            if (latestPoints == SliceWave::size)
+                captureFlash = 1.0f;
         }
 
         const auto age = secondsAgo(display, pass.start);
@@ -223,11 +247,15 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
         {
             auto& shot = snapshots[static_cast<size_t>(latestSlot)];
             shot.wave = latest;
+            shot.recordedPoints = latestPoints;
             shot.age = std::max(age, 0.0);
         }
         else
         {
             latestSlot = storeSnapshot(age);
+
+            if (latestPoints < SliceWave::size)
+                snapshots[static_cast<size_t>(latestSlot)].flash = 0.0f;
         }
 
         latestValid = true;
@@ -240,18 +268,45 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
     running = true;
 }
 
+void SliceCore::growLiveSlice(const EngineDisplayState& display) noexcept
+{
+    if (!latestValid || latestPoints >= SliceWave::size)
+        return;
+
+    latestPoints = captureSlice(latestPass, display, latest);
+    auto* shot = latestSlot >= 0 && snapshots[static_cast<size_t>(latestSlot)].active
+                     ? &snapshots[static_cast<size_t>(latestSlot)]
+                     : nullptr;
+
+    if (shot != nullptr)
+    {
+        shot->wave = latest;
+        shot->recordedPoints = latestPoints;
+    }
+
+    if (latestPoints == SliceWave::size)
+    {
+        captureFlash = 1.0f;
+
+        if (shot != nullptr)
+            shot->flash = 1.0f;
+    }
+}
+
 //==============================================================================
-void SliceCore::drawSliceWave(juce::Graphics& g, const SliceWave& wave, juce::Rectangle<float> area,
+void SliceCore::drawSliceWave(juce::Graphics& g, const SliceWave& wave, int points, juce::Rectangle<float> area,
                               juce::Colour colour, float alpha, float s, float thicknessFactor) const
 {
-    if (area.getWidth() < 2.0f * s || area.getHeight() < 2.0f * s)
+    points = juce::jlimit(0, SliceWave::size, points);
+
+    if (points < 2 || area.getWidth() < 2.0f * s || area.getHeight() < 2.0f * s)
         return;
 
     const auto middle = area.getY() + area.getHeight() * 0.5f;
     waveCanvas.begin(g, area.expanded(thicknessFactor * s));
     waveCanvas.newLine(waveLine);
 
-    for (size_t i = 0; i < wave.low.size(); ++i)
+    for (size_t i = 0; i < static_cast<size_t>(points); ++i)
         waveLine.add(area.getX() + static_cast<float>(i) * area.getWidth() / 383.0f,
                      middle - area.getHeight() * wave.high[i] * 0.38f, middle - area.getHeight() * wave.low[i] * 0.38f,
                      i > 0);
@@ -266,6 +321,7 @@ void SliceCore::addPictureKey(PictureKey& key, const SliceTickInputs& in, const 
         .addLevel(captureFlash)
         .addLevel(visibility)
         .add(latestValid)
+        .add(latestPoints)
         .addValues(latest.low.data(), SliceWave::size)
         .addValues(latest.high.data(), SliceWave::size);
 
@@ -276,12 +332,12 @@ void SliceCore::addPictureKey(PictureKey& key, const SliceTickInputs& in, const 
             .add(latestPass.sliceStart)
             .add(latestPass.sliceLength);
 
-    // A snapshot's wave is written only at its capture, which also resets its age and lights it.
+    // A snapshot's wave is written at its capture, which also resets its age, and while its slice is recorded.
     for (size_t i = 0; i < snapshots.size(); ++i)
     {
         const auto& shot = snapshots[i];
         if (shot.active)
-            key.add(static_cast<int>(i)).add(shot.age).addLevel(shot.flash);
+            key.add(static_cast<int>(i)).add(shot.age).addLevel(shot.flash).add(shot.recordedPoints);
     }
 }
 
@@ -363,8 +419,8 @@ void SliceCore::paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a,
     g.drawRoundedRectangle(sliceBox, 4.0f * s, (0.7f * f + 1.0f) * s);
 
     if (latestValid && f > 0.001f)
-        drawSliceWave(g, latest, sliceBox.reduced(2.5f * s, 3.0f * s), brightRgbAt(Palette::highlight, 0.1f * f, 1.0f),
-                      f * dim, s, style.waveThickness);
+        drawSliceWave(g, latest, latestPoints, sliceBox.reduced(2.5f * s, 3.0f * s),
+                      brightRgbAt(Palette::highlight, 0.1f * f, 1.0f), f * dim, s, style.waveThickness);
 }
 
 void SliceCore::paintOutputSection(juce::Graphics& g, juce::Rectangle<float> b, const SlicePaintInputs& in, float s,
@@ -438,9 +494,10 @@ void SliceCore::paintCells(juce::Graphics& g, const SliceSnapshot& shot, float b
         SliceCellStrip::CellDecoration wave;
 
         if (cell.getWidth() >= 5.0f * s)
-            wave = [&](juce::Graphics& pg, juce::Rectangle<float> c) {
-                drawSliceWave(pg, shot.wave, c.reduced(2.2f * s, 3.5f * s), waveColour, waveAlpha, s,
-                              style.waveThickness);
+            wave = [&](juce::Graphics& pg, juce::Rectangle<float> c)
+            {
+                drawSliceWave(pg, shot.wave, shot.recordedPoints, c.reduced(2.2f * s, 3.5f * s), waveColour, waveAlpha,
+                              s, style.waveThickness);
             };
 
         if (full >= minStripCells && cellStrip.draw(g, cell.getX(), sw, full, cell.getWidth(), cell.getY(),
@@ -463,7 +520,7 @@ void SliceCore::paintCells(juce::Graphics& g, const SliceSnapshot& shot, float b
         g.drawRoundedRectangle(cell, 3.0f * s, outlineThickness);
 
         if (cell.getWidth() >= 5.0f * s)
-            drawSliceWave(g, shot.wave, cell.reduced(2.2f * s, 3.5f * s), waveColour, waveAlpha, s,
+            drawSliceWave(g, shot.wave, shot.recordedPoints, cell.reduced(2.2f * s, 3.5f * s), waveColour, waveAlpha, s,
                           style.waveThickness);
     }
 }

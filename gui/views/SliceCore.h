@@ -21,6 +21,7 @@ using SliceWave = WaveEnvelope<SliceMaths::wavePoints>;
 struct SliceSnapshot
 {
     SliceWave wave;     // oldest point first
+    int recordedPoints = SliceWave::size; // of the wave: fewer while its slice is still being recorded
     double age = 0.0;   // seconds since the capture, grows only while running
     float flash = 0.0f; // 1 at capture, fades over 0.3 s
     bool active = false;
@@ -99,8 +100,9 @@ public:
     // One timer tick at nowMs (the panel's clock): the passes the engine began since the last tick become blocks.
     void advance(const SliceTickInputs& in, double nowMs, const EngineDisplayState& display) noexcept;
     void resetHistory() noexcept;
-    // The slice a pass loops, from the input record, over 384 points.
-    void captureSlice(const LoopPassLog::Pass& pass, const EngineDisplayState& display, SliceWave& out) const noexcept;
+    // The slice a pass loops, from the input record, over 384 points; answers how many of them the record holds
+    // (fewer while a Repeat slice is still being recorded: the rest are silence).
+    int captureSlice(const LoopPassLog::Pass& pass, const EngineDisplayState& display, SliceWave& out) const noexcept;
     // Stores the latest capture in the first free slot, else over the oldest snapshot; answers the slot.
     int storeSnapshot(double age) noexcept;
 
@@ -116,6 +118,7 @@ public:
     const SliceSnapshot& snapshot(int index) const noexcept { return snapshots[static_cast<size_t>(index)]; }
     int activeSnapshotCount() const noexcept;
     const SliceWave& latestWave() const noexcept { return latest; }
+    int latestRecordedPoints() const noexcept { return latestPoints; }
     bool isLatestValid() const noexcept { return latestValid; }
     float getCaptureFlash() const noexcept { return captureFlash; }
     float getVisibility() const noexcept { return visibility; }
@@ -123,10 +126,10 @@ public:
     // The pass of the latest capture (valid with it): what the engine loops now.
     const LoopPassLog::Pass& latestLoopPass() const noexcept { return latestPass; }
 
-    // Draws a 384-point wave across an area as column spans, each from its low to its high (nothing in an area
-    // narrower or lower than 2 s).
-    void drawSliceWave(juce::Graphics& g, const SliceWave& wave, juce::Rectangle<float> area, juce::Colour colour,
-                       float alpha, float s, float thicknessFactor) const;
+    // Draws a 384-point wave across an area as column spans, each from its low to its high: its first `points`
+    // (what is recorded of it) from the left (nothing in an area narrower or lower than 2 s).
+    void drawSliceWave(juce::Graphics& g, const SliceWave& wave, int points, juce::Rectangle<float> area,
+                       juce::Colour colour, float alpha, float s, float thicknessFactor) const;
 
 private:
     struct Lengths
@@ -137,6 +140,9 @@ private:
     // The window and slice the picture draws, in seconds.
     Lengths shownLengths(const SlicePaintInputs& in) const noexcept;
     bool showsLoopPass() const noexcept { return latestValid && running; }
+    // A Repeat slice of the window being recorded grows in the latest block, tick by tick, until it is all in; the
+    // box and the block light up then, as the engine starts repeating it.
+    void growLiveSlice(const EngineDisplayState& display) noexcept;
     void paintCaptureSection(juce::Graphics& g, juce::Rectangle<float> a, const SlicePaintInputs& in, float s,
                              float dim) const;
     void paintOutputSection(juce::Graphics& g, juce::Rectangle<float> b, const SlicePaintInputs& in, float s,
@@ -147,6 +153,7 @@ private:
     const SliceStyle& style;
     std::array<SliceSnapshot, SliceMaths::historySize> snapshots{};
     SliceWave latest;
+    int latestPoints = SliceWave::size;
     bool latestValid = false;
     LoopPassLog::Pass latestPass;
     int latestSlot = -1; // the block of the latest pass

@@ -106,6 +106,7 @@ void Engine::prepare(double sampleRate, int largestBlockSize, const EngineParame
     sourceSlowContinuous = sourceTapeStart = false;
     lastWarpSpeed = 1.0;
     captureOrigin.fill(0);
+    repeatPassWindowStart = -1;
     lastTriggered = isOn(params.triggerMode);
     lastSyncOn = isOn(params.sync);
     lastLoopSyncOn = isOn(params.loopSync);

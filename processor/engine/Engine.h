@@ -118,7 +118,13 @@ private:
     // once the block's mode and slice are known.
     // stepsIntoPass: how far into the pass the next sample to play lies.
     void markPassStart(int stepsIntoPass) noexcept;
-    void publishPendingPass(const BlockValues& block, int captureLength) noexcept;
+    void publishPendingPass(const BlockValues& block) noexcept;
+    // A Repeat slice of the window being recorded is heard live from the window's start, so its pass is published
+    // as soon as the engine knows it will repeat from that window: at the window's start, or when Repeat comes in
+    // before the slice is complete. Once per window.
+    void publishRepeatWindow(const BlockValues& block, int bufferIndex, int captureLength) noexcept;
+    // The part of the window being recorded that a Repeat sub-slice loops.
+    static int repeatSliceLengthFor(const BlockValues& block, int captureLength) noexcept;
     int64 inputSampleOfFrame(int64 historyFrame) const noexcept;
 
     // sample path
@@ -430,8 +436,8 @@ private:
 
     // a pass begun and not yet published
     bool passPending = false;
-    bool passIsRepeatSlice = false; // a Repeat sub-slice, played from the capture being recorded
     int64 passStartSample = 0;
+    int64 repeatPassWindowStart = -1; // input sample of the window whose Repeat pass was published last
     bool sampleUnplayed = false; // processSample has pushed its sample but not yet played it
 
     // previous block

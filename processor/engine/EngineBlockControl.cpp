@@ -1,5 +1,6 @@
 #include "Engine.h"
 #include "EngineDisplayState.h"
+#include "EngineHotPath.h"
 #include "EngineMath.h"
 #include "SliceWindow.h"
 
@@ -451,7 +452,17 @@ void Engine::runBlockPrelude(BlockValues& block, int numSamples, std::atomic<boo
     sourceSlowContinuous = block.slowContinuous;
     sourceTapeStart = block.tapeStart;
 
-    publishPendingPass(block, 0);
+    publishPendingPass(block);
+
+    // Repeat coming in (a mode, slice or play change) while the window being recorded has not reached its slice's
+    // end: the engine will repeat from that window, which began before this block.
+    if (block.repeatSubSlice && captureAligned && recordPosition > 0)
+    {
+        const auto captureLength = currentCaptureLength(block);
+
+        if (recordPosition <= repeatSliceLengthFor(block, captureLength))
+            publishRepeatWindow(block, recordIndex, captureLength);
+    }
 }
 
 void Engine::refineGridPosition(TransportSnapshot& snapshot, int numSamples) noexcept
@@ -546,7 +557,6 @@ void Engine::markPassStart(int stepsIntoPass) noexcept
 {
     const auto nextToPlay = displayState.samplesSincePrepare() - (sampleUnplayed ? 1 : 0);
     passPending = true;
-    passIsRepeatSlice = false;
     passStartSample = nextToPlay - stepsIntoPass;
 }
 
@@ -556,43 +566,56 @@ Engine::int64 Engine::inputSampleOfFrame(int64 historyFrame) const noexcept
     return historyFrame + (displayState.samplesSincePrepare() - historyWriteCount);
 }
 
-void Engine::publishPendingPass(const BlockValues& block, int captureLength) noexcept
+void Engine::publishPendingPass(const BlockValues& block) noexcept
 {
     if (!passPending)
         return;
 
     passPending = false;
 
-    // Only a loop that this block plays is a pass: Warp, the tape and continuous Slow read elsewhere.
-    if (block.mode == 5 || block.tapeTriggered || block.slowContinuous)
+    // Only a loop that this block plays is a pass: Warp, the tape and continuous Slow read elsewhere, and a Repeat
+    // sub-slice plays the window being recorded (publishRepeatWindow), never the completed loop.
+    if (block.mode == 5 || block.tapeTriggered || block.slowContinuous || block.repeatSubSlice)
         return;
 
+    if (!loopReady || loopLength < 1)
+        return;
+
+    const auto window = sliceWindowFor(block.mode, loopLength, block.sliceLength, 0, 1.0f);
     LoopPassLog::Pass pass;
     pass.start = passStartSample;
+    pass.windowStart = inputSampleOfFrame(captureOrigin[static_cast<size_t>(playIndex)]);
+    pass.windowLength = loopLength;
+    pass.sliceStart = window.start;
+    pass.sliceLength = window.length;
+    displayState.getLoopPasses().add(pass);
+}
 
-    if (passIsRepeatSlice)
-    {
-        if (repeatSliceBufferIndex < 0)
-            return;
+int Engine::repeatSliceLengthFor(const BlockValues& block, int captureLength) noexcept
+{
+    return block.sliceLength < 8 ? 8 : std::min(block.sliceLength, captureLength);
+}
 
-        // The window began with its slice heard live: the pass began with the window.
-        pass.windowStart = inputSampleOfFrame(captureOrigin[static_cast<size_t>(repeatSliceBufferIndex)]);
-        pass.start = pass.windowStart;
-        pass.windowLength = std::max(captureLength, repeatSliceLength);
-        pass.sliceStart = 0;
-        pass.sliceLength = repeatSliceLength;
-    }
-    else
-    {
-        if (!loopReady || loopLength < 1)
-            return;
+void Engine::publishRepeatWindow(const BlockValues& block, int bufferIndex, int captureLength) noexcept
+{
+    const auto sliceLength = repeatSliceLengthFor(block, captureLength);
 
-        const auto window = sliceWindowFor(block.mode, loopLength, block.sliceLength, 0, 1.0f);
-        pass.windowStart = inputSampleOfFrame(captureOrigin[static_cast<size_t>(playIndex)]);
-        pass.windowLength = loopLength;
-        pass.sliceStart = window.start;
-        pass.sliceLength = window.length;
-    }
+    // A slice as long as the capture never starts looping within it.
+    if (bufferIndex < 0 || sliceLength >= captureLength)
+        return;
 
+    const auto windowStart = inputSampleOfFrame(captureOrigin[static_cast<size_t>(bufferIndex)]);
+
+    if (windowStart == repeatPassWindowStart)
+        return;
+
+    repeatPassWindowStart = windowStart;
+
+    LoopPassLog::Pass pass;
+    pass.start = windowStart; // its slice is heard live from the window's start
+    pass.windowStart = windowStart;
+    pass.windowLength = captureLength;
+    pass.sliceStart = 0;
+    pass.sliceLength = sliceLength;
     displayState.getLoopPasses().add(pass);
 }

@@ -152,9 +152,12 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
                                    ? std::clamp(recordPositionBefore + 1, 1, captureLength)
                                    : 0;
 
+    if (block.repeatSubSlice && periodStart && captureLength > 0 && historyCapacity > 0)
+        publishRepeatWindow(block, recordIndexBefore, captureLength);
+
     if (block.repeatSubSlice && captureAligned)
     {
-        const auto sl = block.sliceLength < 8 ? 8 : std::min(block.sliceLength, captureLength);
+        const auto sl = repeatSliceLengthFor(block, captureLength);
 
         if (recordPositionBefore == sl)
         {
@@ -164,8 +167,8 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
             repeatSliceLength = sl;
             readPosition = 0.0;
             stepCounter = 0;
-            markPassStart(0);
-            passIsRepeatSlice = true;
+            // Published with the window or when Repeat came in; never twice.
+            publishRepeatWindow(block, recordIndexBefore, captureLength);
         }
     }
 
@@ -319,7 +322,7 @@ Engine::Stereo Engine::processSample(const BlockValues& block, float x, float y,
     }
 
     sampleUnplayed = false;
-    publishPendingPass(block, captureLength);
+    publishPendingPass(block);
     return mixAndOutput(block, x, y, wet, gate);
 }
 

@@ -20,7 +20,8 @@ public:
     struct Pass
     {
         juce::int64 start = 0;       // input sample at which the pass began to play (a Repeat slice of the window
-                                     // being recorded: the window's start, where the slice was heard live)
+                                     // being recorded: the window's start, where the slice is heard live; published
+                                     // then, before the slice is all in)
         juce::int64 windowStart = 0; // input sample of the first frame of the captured window it plays
         int windowLength = 0;        // frames of that window
         int sliceStart = 0;          // frames into the window where what loops begins

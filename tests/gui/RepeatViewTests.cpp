@@ -1,6 +1,7 @@
 // The Repeat view on the real panel: what differs from the Stutter view (the captured slice, where it is marked)
 // and that the two histories never touch.
 #include "SliceViewDriver.h"
+#include "views/LoopPassReader.h"
 
 #include <gtest/gtest.h>
 
@@ -17,25 +18,32 @@ TEST(RepeatView, MarksTheSliceAtTheStartOfTheWindowAndFillsTheBlocksWithIt)
     Driver d(repeatMode);
     d.setPlaying(true);
     d.setWindowAndSliceMs(1000.0f, 250.0f); // half the one-bar span, a quarter of the window
-    d.run(1.0);
+    d.run(1.9375);                          // the window that began a second ago is nearly whole
 
     const auto s = d.panel().scaled(1.0f);
     const auto q = captureArea(d.viewArea(), s);
-    const auto windowLeft = q.getRight() - q.getWidth() * 0.5f;
+    const auto& core = HalvorineGUITestAccess::repeatView(d.panel()).core();
+    const auto age = secondsAgo(d.display(), core.latestLoopPass().windowStart);
+    ASSERT_NEAR(age, 0.9375, 0.01);
+    const auto windowLeft = q.getRight() - q.getWidth() * static_cast<float>(age / 2.0);
     const auto sliceWidth = q.getWidth() * 0.125f;
     const auto image = d.renderView(d.viewArea());
     GuiTest::writePng(image, GuiTest::outputFolder().getChildFile("repeat-view-slice.png"));
     const auto y = q.getY() + q.getHeight() * 0.25f;
 
-    // The slice box's fill sits at the window's left end; the rest of the window only has the faint window box.
+    // The slice box's fill sits at the window's left end; the rest of the window only has the faint window box. (Its
+    // capture flash was over long before: it lit as the slice came in, when the window was no wider than the slice.)
     const auto atSlice =
         accentInk(image, juce::Rectangle<float>(windowLeft + 4.0f, y, sliceWidth - 8.0f, 20.0f).toNearestInt());
     const auto inWindow = accentInk(
         image, juce::Rectangle<float>(q.getRight() - sliceWidth + 4.0f, y, sliceWidth - 8.0f, 20.0f).toNearestInt());
-    EXPECT_GT(atSlice, 4 * inWindow);
+    EXPECT_GT(atSlice, 2 * inWindow);
 
+    // The newest block, as old as its window.
     const auto bp = outputArea(d.viewArea(), s);
-    const auto block = bp.withLeft(bp.getRight() - bp.getWidth() * 0.5f).reduced(4.0f);
+    const auto left =
+        SliceMaths::blockLeft(bp.getX(), bp.getWidth(), bp.getWidth() * 0.5f, static_cast<float>(age / 2.0));
+    const auto block = bp.withLeft(left).withWidth(bp.getWidth() * 0.5f).reduced(4.0f);
     EXPECT_GT(accentPixels(image, block), block.getWidth() * block.getHeight() * 0.5f);
 }
 
@@ -45,16 +53,18 @@ TEST(RepeatView, CapturesTheOldestSliceOfTheNewestWindow)
     d.setPlaying(true);
     d.setWindowAndSliceMs(1000.0f, 250.0f);
     d.fillScope([](int i) { return static_cast<float>(i) / 384.0f; }); // each value tells its place
-    d.run(1.0625);
+    d.run(1.3125);
 
     const auto& core = HalvorineGUITestAccess::repeatView(d.panel()).core();
     ASSERT_TRUE(core.isLatestValid());
     // 192 values a second. The input repeats every 384 samples from sample 0; the engine's window edges lie every
-    // 192 samples, the newest at 960: its window is samples 768 ... 959 and its slice their first 48.
+    // 192 samples, the newest at 576 (the 384 samples of the filled scope, then a second): its slice is the window's
+    // first 48 samples, 576 ... 623, recorded by now.
+    ASSERT_EQ(core.latestRecordedPoints(), SliceMaths::wavePoints);
     for (const auto* values : {&core.latestWave().low, &core.latestWave().high})
     {
-        EXPECT_FLOAT_EQ(values->front(), 0.0f);
-        EXPECT_NEAR(values->back(), 47.0f / 384.0f, 1.0e-6f);
+        EXPECT_NEAR(values->front(), 192.0f / 384.0f, 1.0e-6f);
+        EXPECT_NEAR(values->back(), 239.0f / 384.0f, 1.0e-6f);
     }
 }
 

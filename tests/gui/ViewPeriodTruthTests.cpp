@@ -273,6 +273,157 @@ Measured stopTruth(const Row& row)
 
     return m;
 }
+
+//==============================================================================
+// The Repeat output lane through the first loop of each window: the drums with each bar at its own level, so that a
+// block's slice tells which bar it came from.
+constexpr float barGains[] = {1.0f, 0.7f, 0.5f, 0.85f};
+
+float barCodedDrums(double t)
+{
+    const auto barIndex = static_cast<int>(std::floor(t / (4.0 * beat)));
+    return drums(t, 4) * barGains[barIndex % 4];
+}
+
+enum class Coming
+{
+    fromTheStart,
+    modeChosen,  // in the third bar, after another mode
+    editorOpened // in the third bar, the mode playing from the start
+};
+
+struct LaneRow
+{
+    const char* name;
+    int mode;    // 4 Repeat, 3 Stutter (the control)
+    float slice; // 9 is 1/4 (a beat), 11 is 1/2
+    Coming coming;
+    double at = 0.0;   // share of the third bar
+    float from = 0.0f; // the mode played before one chosen
+};
+
+// The Repeat lane holds the window the engine plays from the window's start on, its block's first cell the slice
+// heard live as far as it is recorded; no block for a window the engine does not repeat. A Stutter block holds the
+// last slice of the window before. Checked at moments through the first loop of two windows and later in the bar.
+Measured laneTruth(const LaneRow& row, bool savePictures)
+{
+    Rig rig(900, 660, sampleRate);
+    const auto bar = 4.0 * beat;
+    const auto sliceSeconds = row.slice == 9.0f ? beat : 2.0 * beat;
+    rig.set(ParameterIDs::sync, 1.0f);
+    rig.set(ParameterIDs::timeDivision, 12.0f); // 1 Bar: the view spans one bar
+    rig.set(ParameterIDs::loopSync, 1.0f);
+    rig.set(ParameterIDs::stutterRateDivision, row.slice);
+    rig.set(ParameterIDs::smooth, 0.0f);
+    rig.set(ParameterIDs::mode, row.coming == Coming::modeChosen ? row.from : static_cast<float>(row.mode));
+
+    if (row.coming == Coming::editorOpened)
+        rig.closeEditor();
+
+    const auto entry = (2.0 + row.at) * bar;
+    rig.play(entry, barCodedDrums);
+
+    if (row.coming == Coming::modeChosen)
+        rig.set(ParameterIDs::mode, static_cast<float>(row.mode));
+    else if (row.coming == Coming::editorOpened)
+        rig.openEditor();
+
+    const auto& core = row.mode == 3 ? HalvorineGUITestAccess::stutterView(rig.panel()).core()
+                                     : HalvorineGUITestAccess::repeatView(rig.panel()).core();
+    // Repeat chosen before the slice of the window under way is in repeats from that window.
+    const auto firstWindow =
+        row.coming == Coming::fromTheStart || (row.coming == Coming::modeChosen && row.at * bar < sliceSeconds) ? 2 : 3;
+    Measured m;
+
+    for (auto window = 2; window <= firstWindow + 1; ++window)
+    {
+        const auto windowStart = window * bar;
+
+        for (const auto offset :
+             {0.1 * sliceSeconds, 0.35 * sliceSeconds, 0.6 * sliceSeconds, 0.9 * sliceSeconds, 0.55 * bar, 0.95 * bar})
+        {
+            if (windowStart + offset < entry + 0.06 || (offset > sliceSeconds && offset < 0.5 * bar))
+                continue;
+
+            rig.play(windowStart + offset - rig.seconds(), barCodedDrums);
+            const auto now = rig.lastTickSeconds();
+            const auto into = now - windowStart;
+            const auto moment = "at " + fixed(into, 2) + " s into bar " + std::to_string(window + 1) + ": ";
+
+            const SliceSnapshot* newest = nullptr;
+            for (int i = 0; i < SliceMaths::historySize; ++i)
+                if (core.snapshot(i).active && (newest == nullptr || core.snapshot(i).age < newest->age))
+                    newest = &core.snapshot(i);
+
+            if (window < firstWindow)
+            {
+                if (row.coming == Coming::modeChosen)
+                    m.check(newest == nullptr, moment + "no block of a window not repeated");
+                continue;
+            }
+
+            m.check(newest != nullptr, moment + "a block");
+            if (newest == nullptr)
+                continue;
+
+            m.check(std::abs(newest->age - into) <= 2.0 * recordStep, moment + "as old as the window");
+
+            // The slice: the window's first, as far as it is recorded, or the last of the window before.
+            auto peak = 0.0f;
+            for (int i = 0; i < newest->recordedPoints; ++i)
+                peak = std::max({peak, std::abs(newest->wave.low[static_cast<size_t>(i)]),
+                                 std::abs(newest->wave.high[static_cast<size_t>(i)])});
+
+            const auto expectedPeak =
+                row.mode == 4 ? beatPeaks[0] * barGains[window % 4] : beatPeaks[3] * barGains[(window - 1) % 4];
+            m.check(std::abs(peak - expectedPeak) < 0.05f,
+                    moment + "peak " + fixed(peak, 2) + " (" + fixed(expectedPeak, 2) + ")");
+
+            if (row.mode == 4)
+            {
+                const auto& pass = core.latestLoopPass();
+                const auto recorded =
+                    std::clamp(static_cast<int>(std::floor(into / sliceSeconds * (SliceMaths::wavePoints - 1))) + 1, 0,
+                               SliceMaths::wavePoints);
+                m.check(pass.sliceStart == 0 &&
+                            std::abs(static_cast<double>(pass.windowStart) / sampleRate - windowStart) <= 1.0e-3 &&
+                            std::abs(newest->recordedPoints - recorded) <= 3,
+                        moment + "slice from " + fixed(static_cast<double>(pass.windowStart) / sampleRate, 3) + " s, " +
+                            std::to_string(newest->recordedPoints) + " points in (" + std::to_string(recorded) + ")");
+            }
+
+            // The lane shows it: over the part of the block still in view, cells drawn in the accent (checked in the
+            // first loop, before the block has faded with its age).
+            const auto image = rig.render();
+
+            if (savePictures)
+                GuiTest::writePng(image.getClippedImage(rig.viewArea().toNearestInt()),
+                                  GuiTest::outputFolder().getChildFile("repeat-lane-bar-" + std::to_string(window + 1) +
+                                                                       "-at-" + fixed(into, 2) + "s.png"));
+
+            if (offset <= sliceSeconds)
+            {
+                const auto s = rig.panel().scaled(1.0f);
+                const auto bp = twoSectionLayout(rig.viewArea(), s).sectionB.reduced(3.0f * s, 5.0f * s);
+                const auto bx = SliceMaths::blockLeft(bp.getX(), bp.getWidth(), bp.getWidth(),
+                                                      SliceMaths::ageFraction(newest->age, bar));
+                const auto left = std::max(bx, bp.getX());
+                const auto shown =
+                    juce::Rectangle<float>(left, bp.getY(), std::min(bx + bp.getWidth(), bp.getRight()) - left,
+                                           bp.getHeight())
+                        .reduced(4.0f * s, 8.0f * s)
+                        .toNearestInt();
+                const auto inked = GuiTest::countPixels(
+                    image, shown, [](juce::Colour c) { return (c.getGreen() + c.getBlue()) / 2 - c.getRed() > 6; });
+                const auto share =
+                    shown.isEmpty() ? 0.0 : static_cast<double>(inked) / (shown.getWidth() * shown.getHeight());
+                m.check(share > 0.5, moment + "lane inked " + fixed(share, 2));
+            }
+        }
+    }
+
+    return m;
+}
 } // namespace
 
 TEST(ViewPeriods, EveryLoopingPictureFollowsTheEnginesPeriodsHoweverItWasEntered)
@@ -314,4 +465,31 @@ TEST(ViewPeriods, EveryLoopingPictureFollowsTheEnginesPeriodsHoweverItWasEntered
     }
 
     GuiTest::outputFolder().getChildFile("view-periods.txt").replaceWithText(report);
+}
+
+TEST(ViewPeriods, TheRepeatLaneHoldsThePlayingWindowFromItsStart)
+{
+    const LaneRow rows[] = {
+        {"Repeat 1/4, from the start", 4, 9.0f, Coming::fromTheStart},
+        {"Repeat 1/2, from the start", 4, 11.0f, Coming::fromTheStart},
+        {"Repeat 1/4, chosen at a third of a bar", 4, 9.0f, Coming::modeChosen, 1.0 / 3.0},
+        {"Repeat 1/2, chosen at a third of a bar: the window under way", 4, 11.0f, Coming::modeChosen, 1.0 / 3.0},
+        {"Repeat 1/2, chosen at two thirds of a bar", 4, 11.0f, Coming::modeChosen, 2.0 / 3.0},
+        {"Repeat 1/4, chosen at a third of a bar from Reverse", 4, 9.0f, Coming::modeChosen, 1.0 / 3.0, 1.0f},
+        {"Repeat 1/4, editor opened mid-bar", 4, 9.0f, Coming::editorOpened, 0.5},
+        {"Repeat 1/2, editor opened mid-bar", 4, 11.0f, Coming::editorOpened, 0.5},
+        {"Stutter 1/4, from the start (control)", 3, 9.0f, Coming::fromTheStart},
+        {"Stutter 1/2, editor opened mid-bar (control)", 3, 11.0f, Coming::editorOpened, 0.5},
+    };
+
+    juce::String report;
+
+    for (const auto& row : rows)
+    {
+        const auto measured = laneTruth(row, &row == rows);
+        report << row.name << ": " << measured.text << "\n";
+        EXPECT_TRUE(measured.holds) << row.name << ": " << measured.text;
+    }
+
+    GuiTest::outputFolder().getChildFile("repeat-lane.txt").replaceWithText(report);
 }

@@ -173,9 +173,10 @@ Regions sliceLaneAndCells(Rig& rig, const SliceCore& core)
         for (int c = 0; c < SliceMaths::slicesPerWindow(window, slice) && SliceMaths::cellSpan(bx, bw, sw, c, cellSpan);
              ++c)
         {
-            const auto area =
-                SliceMaths::cellBounds(cellSpan, bp.getY(), bp.getHeight(), s).reduced(2.2f * s, 3.5f * s);
-            if (area.getX() >= bp.getX() && area.getRight() <= bp.getRight())
+            // A slice still being recorded holds the wave as far as it is in.
+            auto area = SliceMaths::cellBounds(cellSpan, bp.getY(), bp.getHeight(), s).reduced(2.2f * s, 3.5f * s);
+            area.setWidth(area.getWidth() * static_cast<float>(shot.recordedPoints - 1) / (SliceMaths::wavePoints - 1));
+            if (shot.recordedPoints >= 2 && area.getX() >= bp.getX() && area.getRight() <= bp.getRight())
                 regions.push_back({"cell", area, 0.38f, area.getX(), area.getRight(), 0.9f});
         }
     }

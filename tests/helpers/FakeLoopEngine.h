@@ -2,8 +2,9 @@
 
 // Plays the engine's part for the looping pictures' tests without audio: the input pushed into the display state
 // sample by sample, and the passes a looping mode publishes. Continuous play: a pass at every window edge (edges at
-// whole windows from sample 0) that loops the window just ended; triggered play: a pass at the press looping the
-// newest whole window, then one every window while Engage stays held.
+// whole windows from sample 0) that loops the window just ended, or for Repeat with a slice shorter than the window
+// the first slice of the window that begins there, heard live as it is recorded; triggered play: a pass at the press
+// looping the newest whole window, then one every window while Engage stays held.
 #include "EngineDisplayState.h"
 #include "TransportSnapshot.h"
 
@@ -69,7 +70,7 @@ public:
 
             if (!triggered && samples % window == 0)
             {
-                newestWindow = samples - window;
+                newestWindow = kind == Slice::first && slice < window ? samples : samples - window;
                 publish(samples);
             }
             else if (triggered && held && samples > pressAt && (samples - pressAt) % window == 0 && newestWindow >= 0)

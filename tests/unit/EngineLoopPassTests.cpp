@@ -24,6 +24,7 @@ struct PassCase
     bool triggered; // Engage is pressed at `at` and held
     juce::int64 at; // the mode is entered (continuous) or Engage pressed (triggered) here
     float rate = 2.0f;
+    float from = 0.0f; // the mode played before a continuous case's
 };
 
 // The input frame the output plays at sample t of a pass, or nothing where a fade or a wrap blurs it.
@@ -59,6 +60,9 @@ TEST(EngineLoopPasses, EveryPublishedPassIsWhatTheOutputPlays)
         {"Stutter entered at two thirds of a bar", 3, 9, 3, false, bar * 2 / 3},
         {"Repeat, a slice of the window, entered at a third", 4, 9, 3, false, bar / 3},
         {"Repeat, the whole window, entered at two thirds", 4, 9, 9, false, bar * 2 / 3},
+        // A quarter note (24000) into the second window: 3000 in, before its slice of 6000 is in.
+        {"Repeat, a slice of the window, entered before the slice is in", 4, 9, 3, false, 27000},
+        {"Repeat, a slice of the window, entered from a playing Reverse", 4, 9, 3, false, bar / 3, 2.0f, 1.0f},
         {"Reverse, Engage at two thirds of a bar", 1, 9, 3, true, bar * 2 / 3},
         {"Stutter, Engage at a third of a bar", 3, 9, 3, true, bar / 3},
         {"Repeat, Engage at two thirds of a bar", 4, 9, 3, true, bar * 2 / 3},
@@ -75,15 +79,18 @@ TEST(EngineLoopPasses, EveryPublishedPassIsWhatTheOutputPlays)
         rig.params.stutterRateDivision = c.slice;
         rig.params.rate = c.rate;
         rig.params.triggerMode = c.triggered ? 1.0f : 0.0f;
-        rig.params.mode = c.triggered ? c.mode : 0.0f; // continuous cases start in Slow
+        rig.params.mode = c.triggered ? c.mode : c.from; // continuous cases start in another mode
         rig.prepare(sampleRate, blockSize);
         SteadyHost host;
 
         const auto total = bar * 3;
+        juce::int64 firstOfCase = 0; // the passes before it are the mode's played before the change
+
         for (juce::int64 done = 0; done < total; done += blockSize)
         {
             if (done == c.at / blockSize * blockSize)
             {
+                firstOfCase = rig.display.getLoopPasses().getCount();
                 rig.params.mode = c.mode;
                 rig.params.trigger = c.triggered ? 1.0f : 0.0f;
             }
@@ -99,7 +106,7 @@ TEST(EngineLoopPasses, EveryPublishedPassIsWhatTheOutputPlays)
         int checked = 0, wrong = 0;
         std::string firstWrong;
 
-        for (juce::int64 n = 0; n < count; ++n)
+        for (juce::int64 n = firstOfCase; n < count; ++n)
         {
             const auto pass = passes.get(n);
             auto end = n + 1 < count ? passes.get(n + 1).start : total;
@@ -147,6 +154,74 @@ TEST(EngineLoopPasses, EveryPublishedPassIsWhatTheOutputPlays)
 
         EXPECT_GT(checked, 1000);
         EXPECT_EQ(wrong, 0) << firstWrong;
+    }
+}
+
+TEST(EngineLoopPasses, ARepeatSliceOfTheWindowBeingRecordedIsPublishedAsTheWindowBegins)
+{
+    // Continuous Repeat of 1 Bar windows: the slice is heard live from each window's start, so its pass is out in the
+    // block that window begins in (or, for a window begun before Repeat came in whose slice is not yet in, in the
+    // block Repeat came in), never later; and no pass of a window that the engine will not repeat.
+    const struct
+    {
+        const char* name;
+        float from;   // the mode played before
+        float slice;  // 9 is 1/4 (24000 samples), 11 is 1/2 (48000)
+        double at;    // share of the third bar at which Repeat comes in
+        int firstBar; // the first window the engine repeats
+    } cases[] = {
+        {"1/4, chosen at a third of a bar", 0.0f, 9.0f, 1.0 / 3.0, 3},
+        {"1/2, chosen at a third of a bar: the window under way", 0.0f, 11.0f, 1.0 / 3.0, 2},
+        {"1/2, chosen at two thirds of a bar", 0.0f, 11.0f, 2.0 / 3.0, 3},
+        {"1/4, chosen at a third of a bar from a playing Reverse", 1.0f, 9.0f, 1.0 / 3.0, 3},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EngineRig rig;
+        rig.params.smooth = 0.0f;
+        rig.params.timeDivision = 12.0f; // 1 Bar
+        rig.params.stutterRateDivision = c.slice;
+        rig.params.mode = c.from;
+        rig.prepare(sampleRate, blockSize);
+        SteadyHost host;
+
+        const auto change = static_cast<juce::int64>((2.0 + c.at) * bar) / blockSize * blockSize;
+        const auto slice = c.slice == 9.0f ? bar / 4 : bar / 2;
+        auto seen = rig.display.getLoopPasses().getCount();
+        int published = 0;
+
+        for (juce::int64 done = 0; done < 6 * bar; done += blockSize)
+        {
+            if (done == change)
+            {
+                rig.params.mode = 4.0f;
+                seen = rig.display.getLoopPasses().getCount();
+            }
+
+            rig.run(blockSize, host.next(blockSize));
+
+            const auto& passes = rig.display.getLoopPasses();
+            for (; seen < passes.getCount(); ++seen)
+            {
+                if (done < change)
+                    continue;
+
+                const auto pass = passes.get(seen);
+                const auto window = c.firstBar + published;
+                ++published;
+                EXPECT_EQ(pass.start, pass.windowStart) << "pass " << published;
+                EXPECT_NEAR(static_cast<double>(pass.windowStart), static_cast<double>(window * bar), 1.0)
+                    << "pass " << published;
+                EXPECT_EQ(pass.sliceStart, 0);
+                EXPECT_EQ(pass.sliceLength, slice);
+                // Out in the block its window began in, or in the one Repeat came in.
+                EXPECT_EQ(done, std::max(change, pass.windowStart / blockSize * blockSize)) << "pass " << published;
+            }
+        }
+
+        EXPECT_EQ(published, 6 - c.firstBar);
     }
 }
 

@@ -261,15 +261,87 @@ TEST(SliceCore, ABlockHoldsTheSliceItsPassLoops)
     for (const auto* style : {&SliceStyle::stutter, &SliceStyle::repeat})
     {
         SliceDriver d(*style);
-        d.run(0.5625); // 108 samples: the pass at 96 loops samples 0 ... 95
+        // 132 samples: the pass at 96 loops the last slice of samples 0 ... 95 (Stutter), or the first of the window
+        // that began there, all in by now (Repeat).
+        d.run(0.6875);
         ASSERT_TRUE(d.core->isLatestValid());
-        const auto first = style->sliceAtWindowStart ? 0 : 72;
+        const auto first = style->sliceAtWindowStart ? 96 : 72;
         for (const auto* values : {&d.core->latestWave().low, &d.core->latestWave().high})
         {
             EXPECT_NEAR(values->front(), static_cast<float>(first) / 384.0f, 1.0e-6f) << style->outputLabel;
             EXPECT_NEAR(values->back(), static_cast<float>(first + 23) / 384.0f, 1.0e-6f) << style->outputLabel;
         }
-        EXPECT_EQ(d.core->latestLoopPass().windowStart, 0);
+        EXPECT_EQ(d.core->latestLoopPass().windowStart, style->sliceAtWindowStart ? 96 : 0);
+        EXPECT_EQ(d.core->latestRecordedPoints(), SliceMaths::wavePoints);
+    }
+}
+
+TEST(SliceCore, ARepeatSliceHeardLiveEntersWithItsWindowAndGrowsUntilItIsIn)
+{
+    // Window 96, slice 24, twelve samples a tick: the pass at 96 is the window that begins there, and its slice
+    // (samples 96 ... 119) is recorded over the next two ticks.
+    SliceDriver d(SliceStyle::repeat);
+    d.run(0.5);
+    ASSERT_EQ(d.core->activeSnapshotCount(), 1);
+    EXPECT_NEAR(d.newestAge(), 0.0, 1.0e-9);
+    EXPECT_EQ(d.core->latestRecordedPoints(), 0);
+    EXPECT_FLOAT_EQ(d.core->getCaptureFlash(), 0.0f); // lit once the slice is in
+
+    d.tick(); // samples up to 107: 11 of the slice's 23 steps
+    const auto partial = d.core->latestWave();
+    const auto points = d.core->latestRecordedPoints();
+    EXPECT_EQ(points, 11 * 383 / 23 + 1);
+    EXPECT_FLOAT_EQ(d.core->getCaptureFlash(), 0.0f);
+
+    d.tick(); // up to 119: all in, and the block and the box light up as the repeats begin
+    const auto& wave = d.core->latestWave();
+    EXPECT_EQ(d.core->latestRecordedPoints(), SliceMaths::wavePoints);
+    EXPECT_FLOAT_EQ(d.core->getCaptureFlash(), 1.0f);
+    EXPECT_NEAR(wave.low.front(), 96.0f / 384.0f, 1.0e-6f);
+    EXPECT_NEAR(wave.high.back(), 119.0f / 384.0f, 1.0e-6f);
+
+    // The part that was in already is the slice as it stays; the block holds what the box holds.
+    for (int i = 0; i < points; ++i)
+        ASSERT_NEAR(partial.high[static_cast<size_t>(i)], wave.high[static_cast<size_t>(i)], 1.0e-6f) << i;
+
+    for (int i = 0; i < SliceMaths::historySize; ++i)
+    {
+        const auto& shot = d.core->snapshot(i);
+        if (shot.active)
+        {
+            EXPECT_EQ(shot.recordedPoints, SliceMaths::wavePoints);
+            EXPECT_FLOAT_EQ(shot.flash, 1.0f);
+            EXPECT_EQ(shot.wave.high, wave.high);
+        }
+    }
+}
+
+TEST(SliceCore, ARepeatWindowLeftBeforeItsSliceWasInLeavesNoBlock)
+{
+    // The window at 192 is live; the engine begins another window (a jump, a change) some samples later. Before its
+    // slice of 24 was in, the engine never repeated that window and its block goes; after, both stay.
+    const struct
+    {
+        int after;
+        int blocksAdded;
+    } cases[] = {{16, 0}, {30, 1}}; // 16: past the eighth of a window that any pass may stand in within
+
+    for (const auto& c : cases)
+    {
+        SliceDriver d(SliceStyle::repeat);
+        d.run(1.0);
+        const auto blocks = d.core->activeSnapshotCount();
+        d.engine.advance(c.after);
+
+        LoopPassLog::Pass pass;
+        pass.start = pass.windowStart = 192 + c.after;
+        pass.windowLength = 96;
+        pass.sliceLength = 24;
+        d.display.getLoopPasses().add(pass);
+        d.tick();
+
+        EXPECT_EQ(d.core->activeSnapshotCount(), blocks + c.blocksAdded) << c.after;
+        EXPECT_EQ(d.core->latestLoopPass().windowStart, 192 + c.after) << c.after;
     }
 }
 
