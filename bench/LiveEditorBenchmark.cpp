@@ -62,7 +62,7 @@ struct Row
 std::vector<Row> rows()
 {
     namespace id = ParameterIDs;
-    // Divisions: 0 = 1/64, 3 = 1/16, 9 = 1/4, 12 = 1 Bar, 14 = 4 Bars; rate 3 = 2/3x.
+    // Divisions: 0 = 1/64, 3 = 1/16, 9 = 1/4, 11 = 1/2, 12 = 1 Bar, 14 = 4 Bars; rate 3 = 2/3x.
     return {
         {"Slow, 1 Bar, 2/3x", {{id::mode, 0.0f}, {id::sync, 1.0f}, {id::timeDivision, 12.0f}, {id::rate, 3.0f}}, 3.0},
         {"Slow, 4 Bars, 2/3x", {{id::mode, 0.0f}, {id::sync, 1.0f}, {id::timeDivision, 14.0f}, {id::rate, 3.0f}}, 9.0},
@@ -92,6 +92,13 @@ std::vector<Row> rows()
           {id::timeDivision, 12.0f},
           {id::loopSync, 1.0f},
           {id::stutterRateDivision, 3.0f}},
+         3.0},
+        {"Repeat, 1 Bar, 1/2",
+         {{id::mode, 4.0f},
+          {id::sync, 1.0f},
+          {id::timeDivision, 12.0f},
+          {id::loopSync, 1.0f},
+          {id::stutterRateDivision, 11.0f}},
          3.0},
         {"Repeat, 4 Bars, 1/64",
          {{id::mode, 4.0f},

@@ -28,17 +28,21 @@ int LoopPassReader::takeNew(const EngineDisplayState& display, LoopPassLog::Pass
     return taken;
 }
 
+bool isHeardLive(const LoopPassLog::Pass& pass) noexcept
+{
+    // Any other pass plays a window that was complete before it began.
+    return pass.start == pass.windowStart && pass.sliceStart == 0 && pass.sliceLength < pass.windowLength;
+}
+
 bool replacesPass(const LoopPassLog::Pass& previous, const LoopPassLog::Pass& next) noexcept
 {
     if (next.start < previous.start)
         return false;
 
+    // A slice heard live is only repeated once it is all in: a pass that begins sooner means the engine left that
+    // window (a jump, a change) without repeating it.
     const auto gap = next.start - previous.start;
-    // A slice heard live from its window's start (Repeat) is only repeated once it is all in: a pass that begins
-    // sooner means the engine left that window (a jump, a change) without repeating it.
-    const auto heardLive = previous.start == previous.windowStart && previous.sliceStart == 0 &&
-                           previous.sliceLength < previous.windowLength;
-    return gap < previous.windowLength / 8 || (heardLive && gap < previous.sliceLength);
+    return gap < previous.windowLength / 8 || (isHeardLive(previous) && gap < previous.sliceLength);
 }
 
 double displaySampleRate(const EngineDisplayState& display) noexcept

@@ -16,6 +16,10 @@ private:
     juce::int64 seen = -1;
 };
 
+// A Repeat slice of the window being recorded: heard live from the window's start, its pass begins there, before
+// the slice is all in.
+bool isHeardLive(const LoopPassLog::Pass& pass) noexcept;
+
 // A pass that begins within an eighth of a window of the one before stands in for it: the engine went round the
 // old loop again for a few samples before the capture that ended there came in. So does one that begins before a
 // slice heard live (Repeat's, of the window being recorded) was all in: the engine never repeated that one.

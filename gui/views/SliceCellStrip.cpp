@@ -21,6 +21,21 @@ void renderCell(juce::Image& image, float x, float y, float width, float height,
         decorate(g, cell);
 }
 
+// Where a cell's piece goes: its left edge to the nearest eighth of a pixel, as a whole column (of the piece, which
+// has pad columns before the cell) and a phase.
+struct PlacedCell
+{
+    int column = 0;
+    int phase = 0;
+};
+
+PlacedCell placeCell(float x, int pad, int phases)
+{
+    const auto eighths = static_cast<juce::int64>(std::llround(static_cast<double>(x) * phases));
+    const auto column = static_cast<int>(eighths >= 0 ? eighths / phases : -((-eighths + phases - 1) / phases));
+    return {column - pad, static_cast<int>(eighths - static_cast<juce::int64>(column) * phases)};
+}
+
 // Composites rows [firstRow, firstRow + rows) of a piece over a strip, with the piece's column 0 at column x.
 void composite(const juce::Image::BitmapData& piece, int firstRow, int rows, juce::Image::BitmapData& strip, int x,
                int stripRow)
@@ -101,11 +116,32 @@ bool SliceCellStrip::draw(juce::Graphics& g, float firstX, float pitch, int coun
         return piece;
     };
 
+    juce::Graphics::ScopedSaveState saved(g);
+    g.setOpacity(1.0f);
+
+    // Whole cells do not touch one another: each is drawn straight from its piece, without a strip between.
+    if (whole)
+    {
+        g.reduceClipRegion(clip);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto placed = placeCell(firstX + static_cast<float>(i) * pitch, pad, phases);
+
+            if (placed.column + pieceWidth <= stripStart || placed.column >= stripEnd)
+                continue;
+
+            g.drawImageAt(pieceFor(topPieces, placed.phase, topRows, topStart).image, placed.column, topStart);
+        }
+
+        return true;
+    }
+
     // One strip image over all rows: the ends composited piece by piece, the straight middle composited once into
     // its first row and copied down.
     const auto stripWidth = stripEnd - stripStart;
     const auto rows = bottomEnd - topStart;
-    const auto middleRows = whole ? 0 : bottomStart - middleStart;
+    const auto middleRows = bottomStart - middleStart;
     juce::Image strip(juce::Image::ARGB, stripWidth, rows, true, juce::SoftwareImageType());
 
     {
@@ -113,24 +149,17 @@ bool SliceCellStrip::draw(juce::Graphics& g, float firstX, float pitch, int coun
 
         for (int i = 0; i < count; ++i)
         {
-            // The cell's left edge to the nearest eighth of a pixel: a whole column and a phase.
-            const auto x = firstX + static_cast<float>(i) * pitch;
-            const auto eighths = static_cast<juce::int64>(std::llround(static_cast<double>(x) * phases));
-            const auto column = static_cast<int>(eighths >= 0 ? eighths / phases : -((-eighths + phases - 1) / phases));
-            const auto phase = static_cast<int>(eighths - static_cast<juce::int64>(column) * phases);
-            const auto left = column - pad - stripStart;
+            const auto placed = placeCell(firstX + static_cast<float>(i) * pitch, pad, phases);
+            const auto left = placed.column - stripStart;
 
             if (left + pieceWidth <= 0 || left >= stripWidth)
                 continue;
 
-            auto& topPiece = pieceFor(topPieces, phase, topRows, topStart);
+            auto& topPiece = pieceFor(topPieces, placed.phase, topRows, topStart);
             const juce::Image::BitmapData topPieceData(topPiece.image, juce::Image::BitmapData::readOnly);
             composite(topPieceData, 0, topRows, data, left, 0);
 
-            if (whole)
-                continue;
-
-            auto& bottomPiece = pieceFor(bottomPieces, phase, bottomRows, bottomStart);
+            auto& bottomPiece = pieceFor(bottomPieces, placed.phase, bottomRows, bottomStart);
             const juce::Image::BitmapData bottomPieceData(bottomPiece.image, juce::Image::BitmapData::readOnly);
             composite(topPieceData, topRows - 1, 1, data, left, topRows); // the last top row is already straight
             composite(bottomPieceData, 0, bottomRows, data, left, topRows + middleRows);
@@ -142,8 +171,6 @@ bool SliceCellStrip::draw(juce::Graphics& g, float firstX, float pitch, int coun
             std::memcpy(data.getLinePointer(topRows + row), data.getLinePointer(topRows), rowBytes);
     }
 
-    juce::Graphics::ScopedSaveState saved(g);
-    g.setOpacity(1.0f);
     g.drawImageAt(strip, stripStart, topStart);
     return true;
 }

@@ -234,7 +234,10 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
 
         if (newAudio)
         {
-            latestPoints = captureSlice(pass, display, latest);
+            // Only a slice heard live is drawn as it is recorded. Any other was complete when its pass began, and
+            // what the record's newest step still lacks of it reads as silence.
+            const auto recorded = captureSlice(pass, display, latest);
+            latestPoints = isHeardLive(pass) ? recorded : SliceWave::size;
 
             if (latestPoints == SliceWave::size)
                 captureFlash = 1.0f;

@@ -101,7 +101,7 @@ public:
     void advance(const SliceTickInputs& in, double nowMs, const EngineDisplayState& display) noexcept;
     void resetHistory() noexcept;
     // The slice a pass loops, from the input record, over 384 points; answers how many of them the record holds
-    // (fewer while a Repeat slice is still being recorded: the rest are silence).
+    // (the rest read as silence).
     int captureSlice(const LoopPassLog::Pass& pass, const EngineDisplayState& display, SliceWave& out) const noexcept;
     // Stores the latest capture in the first free slot, else over the oldest snapshot; answers the slot.
     int storeSnapshot(double age) noexcept;
