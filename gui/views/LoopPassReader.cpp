@@ -9,16 +9,20 @@ int LoopPassReader::takeNew(const EngineDisplayState& display, LoopPassLog::Pass
 {
     const auto& log = display.getLoopPasses();
     const auto count = log.getCount();
+    late = 0;
 
     if (seen < 0 || count < seen)
     {
-        seen = count;
+        underWay = count - 1;
+        seen = std::max(underWay, juce::int64{0});
         return 0;
     }
 
     // The log keeps its last passes; of more than that (or than asked for), the newest.
     const auto keep = static_cast<juce::int64>(std::min(maxPasses, LoopPassLog::size));
     const auto first = std::max(seen, count - keep);
+    late = underWay >= 0 && first == underWay && first < count ? 1 : 0;
+    underWay = -1;
     auto taken = 0;
 
     for (auto n = first; n < count; ++n)

@@ -9,11 +9,19 @@ class LoopPassReader
 {
 public:
     // The passes begun since the last call into out (oldest first, at most maxPasses, the newest kept), and how
-    // many. The first call only starts counting; so does a log that was cleared (the processor was prepared).
+    // many. The first call takes none, and neither does the first after the log was cleared (the processor was
+    // prepared): the pass under way then, the newest, is taken first by the next call, so a view opened mid-window
+    // shows the window being played.
     int takeNew(const EngineDisplayState& display, LoopPassLog::Pass* out, int maxPasses) noexcept;
+
+    // Of the passes the last call took, how many (0 or 1, the first) were already under way when the reader began
+    // counting: shown at their age, their capture is past and lights nothing.
+    int takenLate() const noexcept { return late; }
 
 private:
     juce::int64 seen = -1;
+    juce::int64 underWay = -1;
+    int late = 0;
 };
 
 // A Repeat slice of the window being recorded: heard live from the window's start, its pass begins there, before

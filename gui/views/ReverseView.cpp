@@ -88,7 +88,8 @@ void ReverseView::captureReverseSnapshot(ReverseSnapshot::Wave& wave, const Loop
 
 void ReverseView::step(const Inputs& in, const EngineDisplayState& display, double nowMs) noexcept
 {
-    // Taken on every step, in every mode: the view shows only the passes that began while it was running.
+    // Taken on every step, in every mode: the view shows only the passes that began while it was running, and the
+    // one under way as it first looked.
     std::array<LoopPassLog::Pass, maxPassesPerStep> fresh;
     const auto freshCount = passReader.takeNew(display, fresh.data(), static_cast<int>(fresh.size()));
 
@@ -201,9 +202,11 @@ void ReverseView::step(const Inputs& in, const EngineDisplayState& display, doub
         slot.age = std::max(secondsAgo(display, pass.start), 0.0);
         slot.widthFraction = static_cast<float>(juce::jlimit(0.00025, 1.0, pass.windowLength / rate / spanC));
         slot.fadeIn = 0.0f;
-        slot.flash = 1.0f;
+        // One under way as the view first looked was captured long before: it lights nothing.
+        const auto late = i < passReader.takenLate();
+        slot.flash = late ? 0.0f : 1.0f;
         slot.position = static_cast<float>(1.0 - static_cast<double>(slot.widthFraction) - slot.age / spanC);
-        reverseCaptureFlash = 1.0f;
+        reverseCaptureFlash = late ? reverseCaptureFlash : 1.0f;
         captureReverseSnapshot(slot.wave, pass, display);
         reverseLatestWave = slot.wave;
         reverseLatestValid = true;

@@ -132,7 +132,8 @@ int SliceCore::activeSnapshotCount() const noexcept
 
 void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDisplayState& display) noexcept
 {
-    // Taken on every tick, in every mode: a view only shows the passes that began while it was running.
+    // Taken on every tick, in every mode: a view only shows the passes that began while it was running, and the one
+    // under way as it first looked.
     std::array<LoopPassLog::Pass, SliceMaths::maxCapturesPerTick> fresh;
     const auto freshCount = passReader.takeNew(display, fresh.data(), static_cast<int>(fresh.size()));
 
@@ -221,6 +222,7 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
     for (int i = 0; i < freshCount; ++i)
     {
         const auto& pass = fresh[static_cast<size_t>(i)];
+        const auto late = i < passReader.takenLate();
 
         if (pass.sliceLength <= 0 || pass.windowLength <= 0)
             continue;
@@ -239,7 +241,7 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
             const auto recorded = captureSlice(pass, display, latest);
             latestPoints = isHeardLive(pass) ? recorded : SliceWave::size;
 
-            if (latestPoints == SliceWave::size)
+            if (latestPoints == SliceWave::size && !late)
                 captureFlash = 1.0f;
         }
 
@@ -257,7 +259,7 @@ void SliceCore::advance(const SliceTickInputs& in, double nowMs, const EngineDis
         {
             latestSlot = storeSnapshot(age);
 
-            if (latestPoints < SliceWave::size)
+            if (latestPoints < SliceWave::size || late)
                 snapshots[static_cast<size_t>(latestSlot)].flash = 0.0f;
         }
 

@@ -127,6 +127,29 @@ TEST(ReverseView, EnteringWhilePlayingShowsEachPassOfTheEngineAsABlockAsOldAsThe
     EXPECT_TRUE(rig.view().reverseLatestValid);
 }
 
+TEST(ReverseView, AViewOpenedMidWindowShowsTheWindowUnderWayAtItsAgeUnlit)
+{
+    // The engine has played for 0.75 s of 0.5 s windows before the view first looks: the pass under way began at
+    // sample 480. It shows at its age from the next step, unlit (its capture is past); the next window's enters lit.
+    ReverseRig rig;
+    rig.freeWindow(500.0f);
+    rig.engine.advance(720);
+    rig.tick();
+    EXPECT_EQ(rig.view().activeCount(), 0);
+
+    rig.tick();
+    ASSERT_EQ(rig.view().activeCount(), 1);
+    const auto* block = newestBlock(rig.view());
+    EXPECT_NEAR(block->age, rig.sinceEdge(480), 1e-9);
+    EXPECT_FLOAT_EQ(block->flash, 0.0f);
+    EXPECT_FLOAT_EQ(rig.view().reverseCaptureFlash, 0.0f);
+    EXPECT_TRUE(rig.view().reverseLatestValid);
+
+    EXPECT_EQ(rig.ticksUntilBlocks(2, 10), 3) << "the next window at sample 960";
+    EXPECT_NEAR(newestBlock(rig.view())->age, rig.sinceEdge(480), 1e-9);
+    EXPECT_FLOAT_EQ(newestBlock(rig.view())->flash, 1.0f);
+}
+
 TEST(ReverseView, BlocksAgeDriftLeftAndAreFreedPastTheLeftEnd)
 {
     // A 0.5 s window in a one-bar (2 s) span: blocks a quarter of the timeline wide that cross it in 2 s.

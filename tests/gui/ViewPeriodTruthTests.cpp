@@ -302,9 +302,10 @@ struct LaneRow
     float from = 0.0f; // the mode played before one chosen
 };
 
-// The Repeat lane holds the window the engine plays from the window's start on, its block's first cell the slice
-// heard live as far as it is recorded; no block for a window the engine does not repeat. A Stutter block holds the
-// last slice of the window before. Checked at moments through the first loop of two windows and later in the bar.
+// The Repeat lane holds the window the engine plays from the window's start on (or from the moment the editor
+// opened), its block's first cell the slice heard live as far as it is recorded; no block for a window the engine
+// does not repeat. A Stutter block holds the last slice of the window before. Checked at moments through the first
+// loop of two windows and later in the bar.
 Measured laneTruth(const LaneRow& row, bool savePictures)
 {
     Rig rig(900, 660, sampleRate);
@@ -330,9 +331,9 @@ Measured laneTruth(const LaneRow& row, bool savePictures)
 
     const auto& core = row.mode == 3 ? HalvorineGUITestAccess::stutterView(rig.panel()).core()
                                      : HalvorineGUITestAccess::repeatView(rig.panel()).core();
-    // Repeat chosen before the slice of the window under way is in repeats from that window.
-    const auto firstWindow =
-        row.coming == Coming::fromTheStart || (row.coming == Coming::modeChosen && row.at * bar < sliceSeconds) ? 2 : 3;
+    // Repeat chosen before the slice of the window under way is in repeats from that window; an editor opened
+    // mid-window shows the window under way.
+    const auto firstWindow = row.coming != Coming::modeChosen || row.at * bar < sliceSeconds ? 2 : 3;
     Measured m;
 
     for (auto window = 2; window <= firstWindow + 1; ++window)
@@ -479,7 +480,7 @@ TEST(ViewPeriods, TheRepeatLaneHoldsThePlayingWindowFromItsStart)
         {"Repeat 1/4, editor opened mid-bar", 4, 9.0f, Coming::editorOpened, 0.5},
         {"Repeat 1/2, editor opened mid-bar", 4, 11.0f, Coming::editorOpened, 0.5},
         {"Stutter 1/4, from the start (control)", 3, 9.0f, Coming::fromTheStart},
-        {"Stutter 1/2, editor opened mid-bar (control)", 3, 11.0f, Coming::editorOpened, 0.5},
+        {"Stutter 1/2, editor opened mid-bar", 3, 11.0f, Coming::editorOpened, 0.5},
     };
 
     juce::String report;

@@ -345,6 +345,55 @@ TEST(SliceCore, ARepeatWindowLeftBeforeItsSliceWasInLeavesNoBlock)
     }
 }
 
+TEST(SliceCore, AViewOpenedMidWindowShowsTheWindowUnderWayAtItsAgeUnlit)
+{
+    // Windows of 96 samples; a view that first looks at `openedAt` (the editor opened) takes the pass under way at
+    // its next tick. Its capture is past: it lights nothing, unless a slice heard live comes in while it is shown.
+    const struct
+    {
+        const char* name;
+        const SliceStyle* style;
+        int slice;
+        int openedAt;
+        int recordedAtFirst; // of the slice's 384 points
+    } cases[] = {
+        {"Stutter", &SliceStyle::stutter, 24, 144, SliceMaths::wavePoints},
+        {"Repeat, its slice in", &SliceStyle::repeat, 24, 144, SliceMaths::wavePoints},
+        {"Repeat, its slice still being recorded", &SliceStyle::repeat, 48, 108, 23 * 383 / 47 + 1},
+    };
+
+    for (const auto& c : cases)
+    {
+        SliceDriver d(*c.style);
+        d.in.sliceSeconds = c.slice / rate;
+        d.engine.setLoop(96, c.slice,
+                         c.style->sliceAtWindowStart ? FakeLoopEngine::Slice::first : FakeLoopEngine::Slice::last);
+        d.run(c.openedAt / rate);
+
+        d.core = std::make_unique<SliceCore>(*c.style);
+        d.core->advance(d.in, d.nowMs, d.display);
+        EXPECT_EQ(d.core->activeSnapshotCount(), 0) << c.name;
+
+        d.tick();
+        ASSERT_EQ(d.core->activeSnapshotCount(), 1) << c.name;
+        // As old as its pass, counted back from the record's newest value: the last sample that reached it.
+        EXPECT_NEAR(d.newestAge(), d.sinceEdge() - 1.0 / rate, 1.0e-9) << c.name;
+        EXPECT_EQ(d.core->latestLoopPass().windowStart, c.style->sliceAtWindowStart ? 96 : 0) << c.name;
+        EXPECT_EQ(d.core->latestRecordedPoints(), c.recordedAtFirst) << c.name;
+        EXPECT_FLOAT_EQ(d.core->getCaptureFlash(), 0.0f) << c.name;
+        EXPECT_FLOAT_EQ(d.core->snapshot(0).flash, 0.0f) << c.name;
+
+        // Then on as ever: a slice heard live lights as it comes in, and the next window's block enters lit.
+        d.tick(2);
+        EXPECT_EQ(d.core->latestRecordedPoints(), SliceMaths::wavePoints) << c.name;
+        EXPECT_EQ(d.core->snapshot(0).flash > 0.5f, c.recordedAtFirst < SliceMaths::wavePoints) << c.name;
+
+        d.run(0.5);
+        EXPECT_EQ(d.core->activeSnapshotCount(), 2) << c.name;
+        EXPECT_NEAR(d.newestAge(), d.sinceEdge(), 1.0e-9) << c.name;
+    }
+}
+
 TEST(SliceCore, TicksAllocateNothing)
 {
     SliceDriver d(SliceStyle::repeat);
