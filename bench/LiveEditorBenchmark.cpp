@@ -9,6 +9,8 @@
 #include "LiveEditorWindow.h"
 #include "RealTimeFeeder.h"
 
+#include "gui/FrameworkXConnection.h"
+
 #include "HalvorineAudioProcessor.h"
 #include "ParameterIDs.h"
 
@@ -158,12 +160,14 @@ struct Sample
     double serverShare = -1.0; // of the X server, when it could be read
     double paintsPerSecond = 0.0;
     double megapixelsPerSecond = 0.0;
+    double requestsPerSecond = 0.0; // X requests the editor's process sent (the framework's connection)
 };
 
 Sample measure(double seconds, pid_t server, const LiveEditorWindow* window)
 {
     const auto painted0 = window != nullptr ? window->getPainted() : LiveEditorWindow::Painted{};
     const auto server0 = CpuClocks::processSeconds(server);
+    const auto requests0 = FrameworkXConnection::requestsSent();
     const auto cpu0 = CpuClocks::threadSeconds();
     const auto wall0 = Clock::now();
 
@@ -172,6 +176,7 @@ Sample measure(double seconds, pid_t server, const LiveEditorWindow* window)
     const auto wall = std::chrono::duration<double>(Clock::now() - wall0).count();
     Sample sample;
     sample.messageShare = (CpuClocks::threadSeconds() - cpu0) / wall;
+    sample.requestsPerSecond = static_cast<double>(FrameworkXConnection::requestsSent() - requests0) / wall;
     const auto server1 = CpuClocks::processSeconds(server);
     if (server0 >= 0.0 && server1 >= 0.0)
         sample.serverShare = (server1 - server0) / wall;
@@ -195,8 +200,8 @@ double median(std::vector<double> values)
 
 struct Cell
 {
-    double message = 0.0, server = -1.0, paints = 0.0, megapixels = 0.0;
-    double hiddenMessage = 0.0, hiddenServer = -1.0, hiddenPaints = 0.0; // with --hidden
+    double message = 0.0, server = -1.0, paints = 0.0, megapixels = 0.0, requests = 0.0;
+    double hiddenMessage = 0.0, hiddenServer = -1.0, hiddenPaints = 0.0, hiddenRequests = 0.0; // with --hidden
     double emptyWindowMessage = 0.0; // with --hidden: an empty window of the framework's, hidden, minus closed
 };
 
@@ -286,9 +291,10 @@ std::vector<Cell> measureRow(const Row& row, const Settings& settings, pid_t ser
             {
                 const auto& o = open[s].back();
                 std::fprintf(
-                    stderr, "  %s %dx%d run %d: open %.2f %% closed %.2f %% X %.2f %% %.1f paints/s %.2f Mpx/s\n",
+                    stderr,
+                    "  %s %dx%d run %d: open %.2f %% closed %.2f %% X %.2f %% %.1f paints/s %.2f Mpx/s %.1f req/s\n",
                     row.name, size.x, size.y, run + 1, 100.0 * o.messageShare, 100.0 * closed.back().messageShare,
-                    100.0 * o.serverShare, o.paintsPerSecond, o.megapixelsPerSecond);
+                    100.0 * o.serverShare, o.paintsPerSecond, o.megapixelsPerSecond, o.requestsPerSecond);
                 if (settings.hidden)
                     std::fprintf(
                         stderr,
@@ -306,8 +312,8 @@ std::vector<Cell> measureRow(const Row& row, const Settings& settings, pid_t ser
     std::vector<Cell> cells;
     for (size_t s = 0; s < settings.sizes.size(); ++s)
     {
-        std::vector<double> message, xServer, paints, megapixels, hiddenMessage, hiddenServer, hiddenPaints,
-            emptyWindowMessage;
+        std::vector<double> message, xServer, paints, megapixels, requests, hiddenMessage, hiddenServer, hiddenPaints,
+            hiddenRequests, emptyWindowMessage;
         for (size_t run = 0; run < open[s].size(); ++run)
         {
             message.push_back(open[s][run].messageShare - closed[run].messageShare);
@@ -315,6 +321,7 @@ std::vector<Cell> measureRow(const Row& row, const Settings& settings, pid_t ser
                 xServer.push_back(open[s][run].serverShare - closed[run].serverShare);
             paints.push_back(open[s][run].paintsPerSecond);
             megapixels.push_back(open[s][run].megapixelsPerSecond);
+            requests.push_back(open[s][run].requestsPerSecond);
         }
         for (size_t run = 0; run < hidden[s].size(); ++run)
         {
@@ -322,11 +329,12 @@ std::vector<Cell> measureRow(const Row& row, const Settings& settings, pid_t ser
             if (hidden[s][run].serverShare >= 0.0 && closed[run].serverShare >= 0.0)
                 hiddenServer.push_back(hidden[s][run].serverShare - closed[run].serverShare);
             hiddenPaints.push_back(hidden[s][run].paintsPerSecond);
+            hiddenRequests.push_back(hidden[s][run].requestsPerSecond);
             emptyWindowMessage.push_back(emptyWindow[s][run].messageShare - closed[run].messageShare);
         }
         cells.push_back({median(message), xServer.empty() ? -1.0 : median(xServer), median(paints), median(megapixels),
-                         median(hiddenMessage), hiddenServer.empty() ? -1.0 : median(hiddenServer),
-                         median(hiddenPaints), median(emptyWindowMessage)});
+                         median(requests), median(hiddenMessage), hiddenServer.empty() ? -1.0 : median(hiddenServer),
+                         median(hiddenPaints), median(hiddenRequests), median(emptyWindowMessage)});
     }
     return cells;
 }
@@ -343,10 +351,10 @@ int run(const Settings& settings)
         std::printf("The editor scaled %.2fx by the host (sizes in points).\n\n",
                     static_cast<double>(settings.hostScale));
     std::printf("Cells: message thread %%, X server %% (Xvfb, open minus closed), paints per second, megapixels "
-                "painted per second%s.\n\n| row |",
+                "painted per second, X requests per second%s.\n\n| row |",
                 settings.hidden ? "; then, hidden by the host: message thread %, X server % (hidden minus closed), "
-                                  "paints per second, and in brackets what an empty window of the framework costs "
-                                  "hidden (minus closed)"
+                                  "paints per second, X requests per second, and in brackets what an empty window of "
+                                  "the framework costs hidden (minus closed)"
                                 : "");
     for (const auto& size : settings.sizes)
         std::printf(" %dx%d |", size.x, size.y);
@@ -369,10 +377,11 @@ int run(const Settings& settings)
             std::printf(" %.1f", 100.0 * cell.message);
             if (cell.server >= -0.5)
                 std::printf(" (X %.1f)", 100.0 * cell.server);
-            std::printf(" · %.0f/s · %.1f Mpx/s", cell.paints, cell.megapixels);
+            std::printf(" · %.0f/s · %.1f Mpx/s · %.1f req/s", cell.paints, cell.megapixels, cell.requests);
             if (settings.hidden)
-                std::printf(" · hidden %.2f (X %.2f) · %.1f/s [empty %.2f]", 100.0 * cell.hiddenMessage,
-                            100.0 * cell.hiddenServer, cell.hiddenPaints, 100.0 * cell.emptyWindowMessage);
+                std::printf(" · hidden %.2f (X %.2f) · %.1f/s · %.1f req/s [empty %.2f]", 100.0 * cell.hiddenMessage,
+                            100.0 * cell.hiddenServer, cell.hiddenPaints, cell.hiddenRequests,
+                            100.0 * cell.emptyWindowMessage);
             std::printf(" |");
         }
         std::printf("\n");

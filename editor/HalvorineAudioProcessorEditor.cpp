@@ -34,15 +34,18 @@ HalvorineAudioProcessorEditor::HalvorineAudioProcessorEditor(HalvorineAudioProce
     addAndMakeVisible(gui);
     addAndMakeVisible(menuBar);
 
-    // Many hosts close a plug-in's window by hiding it and keep the editor: hidden, it should cost nothing.
+    // Many hosts close a plug-in's window by hiding it and keep the editor: hidden, it should cost nothing. The panel
+    // keeps track of it for both children.
     gui.isWindowHidden = [this] { return WindowVisibility::isHidden(*this); };
     gui.onHiddenChanged = [this](bool hidden) { menuBar.setWindowHidden(hidden); };
+    menuBar.isWindowHidden = [this] { return gui.checkWindowHidden(); };
 
     applySizeLimits();
 }
 
 HalvorineAudioProcessorEditor::~HalvorineAudioProcessorEditor()
 {
+    menuBar.isWindowHidden = nullptr;
     gui.isWindowHidden = nullptr;
     gui.onHiddenChanged = nullptr;
 }

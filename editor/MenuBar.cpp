@@ -184,17 +184,25 @@ void MenuBar::setWindowHidden(bool hidden)
         return;
     }
 
-    timerCallback();
+    // Shown again: brought up to date and painted whole at once (the window lost what it showed).
+    updatePresetLabel();
+    updateUndoRedoButtons();
+    repaint();
     startTimer(timerIntervalMs);
 }
 
 void MenuBar::timerCallback()
 {
+    // Whether the window is hidden is asked only when there is something new to show; hidden, the editor stops
+    // this timer.
+    if (!hasSomethingNewToShow() || (isWindowHidden != nullptr && isWindowHidden()))
+        return;
+
     updatePresetLabel();
     updateUndoRedoButtons();
 }
 
-void MenuBar::updatePresetLabel()
+juce::String MenuBar::makePresetLabelText() const
 {
     juce::String label("Presets");
 
@@ -204,7 +212,29 @@ void MenuBar::updatePresetLabel()
     if (label.isEmpty() || label == "Preset")
         label = "Presets";
 
-    const auto text = label + presetMenuArrow;
+    return label + presetMenuArrow;
+}
+
+bool MenuBar::canUndoNow() const
+{
+    return undoRedoVisible && presettableProcessor != nullptr && presettableProcessor->canUndo();
+}
+
+bool MenuBar::canRedoNow() const
+{
+    return undoRedoVisible && presettableProcessor != nullptr && presettableProcessor->canRedo();
+}
+
+bool MenuBar::hasSomethingNewToShow() const
+{
+    return makePresetLabelText() != presetButton.text || undoButton.isVisible() != undoRedoVisible ||
+           redoButton.isVisible() != undoRedoVisible || undoButton.isEnabled() != canUndoNow() ||
+           redoButton.isEnabled() != canRedoNow();
+}
+
+void MenuBar::updatePresetLabel()
+{
+    const auto text = makePresetLabelText();
 
     if (text != presetButton.text)
         presetButton.setText(text);
@@ -214,8 +244,8 @@ void MenuBar::updateUndoRedoButtons()
 {
     undoButton.setVisible(undoRedoVisible);
     redoButton.setVisible(undoRedoVisible);
-    undoButton.setEnabled(undoRedoVisible && presettableProcessor != nullptr && presettableProcessor->canUndo());
-    redoButton.setEnabled(undoRedoVisible && presettableProcessor != nullptr && presettableProcessor->canRedo());
+    undoButton.setEnabled(canUndoNow());
+    redoButton.setEnabled(canRedoNow());
 }
 
 void MenuBar::updateSettingsButtonVisibility()

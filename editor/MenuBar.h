@@ -109,9 +109,17 @@ public:
     // While the host hides the editor's window the bar refreshes nothing; shown again, it catches up at once.
     void setWindowHidden(bool hidden);
     bool isRefreshRunning() const { return isTimerRunning(); }
+    // Asked by a tick that has something new to show, before showing it (the editor asks the window system, and
+    // calls setWindowHidden when the answer changes); unset, never hidden.
+    std::function<bool()> isWindowHidden;
 
 private:
     void timerCallback() override;
+    // What a tick shows, worked out without showing it.
+    juce::String makePresetLabelText() const;
+    bool canUndoNow() const;
+    bool canRedoNow() const;
+    bool hasSomethingNewToShow() const;
 
     PresettableProcessor* presettableProcessor = nullptr;
     GuiSettingsStore guiSettings;

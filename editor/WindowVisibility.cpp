@@ -12,8 +12,11 @@ bool isHidden(const juce::Component& component)
     if (peer == nullptr)
         return false;
 
-    if (!component.isShowing())
-        return true;
+    // Its own components say so without asking anyone (isShowing would also ask the X server about the window's
+    // minimised state: a second round trip, and the attributes below tell that too).
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (!c->isVisible())
+            return true;
 
 #if JUCE_LINUX
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
@@ -32,7 +35,7 @@ bool isHidden(const juce::Component& component)
 
     return attributes.map_state != IsViewable;
 #else
-    return false;
+    return peer->isMinimised();
 #endif
 }
 } // namespace WindowVisibility

@@ -236,7 +236,11 @@ void HalvorineGUI::applyDimming()
 
 bool HalvorineGUI::followWindowVisibility()
 {
-    const auto hidden = isWindowHidden != nullptr && isWindowHidden();
+    if (isWindowHidden == nullptr)
+        return false;
+
+    lastVisibilityQuestionMs = nowMs();
+    const auto hidden = isWindowHidden();
 
     if (hidden != windowHidden)
     {
@@ -245,7 +249,12 @@ bool HalvorineGUI::followWindowVisibility()
         // Hidden, the timer only looks now and then whether the window shows again: mostly the first frame the
         // window asks for (paint) wakes the panel at once.
         if (isTimerRunning())
-            startTimer(hidden ? hiddenPollIntervalMs : tickIntervalMs);
+            startTimer(hidden ? visibilityPollIntervalMs : tickIntervalMs);
+
+        // Shown again, the panel is painted whole: the window lost what it showed, and the event that asks for it
+        // may have been read in by the question just asked, where it waits until the next event arrives.
+        if (!hidden)
+            shownFrame.valid = false;
 
         if (onHiddenChanged != nullptr)
             onHiddenChanged(hidden);
@@ -254,10 +263,36 @@ bool HalvorineGUI::followWindowVisibility()
     return hidden;
 }
 
+bool HalvorineGUI::isVisibilityPollDue() const
+{
+    return std::abs(nowMs() - lastVisibilityQuestionMs) >= visibilityPollIntervalMs;
+}
+
+bool HalvorineGUI::checkWindowHidden()
+{
+    return windowHidden || followWindowVisibility();
+}
+
 void HalvorineGUI::timerCallback()
 {
+    auto asked = false;
+
     // A host may close the window by hiding it: nothing is animated or painted until it shows again.
-    if (followWindowVisibility())
+    if (windowHidden)
+    {
+        if (followWindowVisibility())
+            return;
+
+        asked = true;
+    }
+
+    advanceViews();
+    const auto controls = makeControlsKey();
+    const auto picture = makeShownPictureKey();
+
+    // Whether the window is hidden is asked before anything new is shown, and otherwise only now and then: a still
+    // panel asks the window system nothing, and a hidden one stops within a tick of anything changing.
+    if (!asked && (hasSomethingNewToShow(controls, picture) || isVisibilityPollDue()) && followWindowVisibility())
         return;
 
     refreshSelections();
@@ -265,9 +300,7 @@ void HalvorineGUI::timerCallback()
     updateValueLabels();
     applyDimming();
 
-    advanceViews();
-
-    repaintWhatChanged();
+    repaintWhatChanged(controls, picture);
 }
 
 //==============================================================================

@@ -63,8 +63,13 @@ public:
     // Whether the host has hidden the window the panel is in (the editor asks the window system; unset, never).
     // While it is hidden the panel neither refreshes nor paints; the first frame asked for once it shows again is
     // brought up to date first. onHiddenChanged tells when the panel stops (true) or resumes (false).
+    // The question costs the window system a round trip, so it is asked only before something new is shown, and
+    // otherwise now and then: a still panel leaves the window system alone.
     std::function<bool()> isWindowHidden;
     std::function<void(bool hidden)> onHiddenChanged;
+    // For another part of the editor about to show something new: asks isWindowHidden and follows the answer as a
+    // tick does (hidden, the panel stops and onHiddenChanged tells the rest). Answers whether the window is hidden.
+    bool checkWindowHidden();
 
     HalvorineAudioProcessor& getProcessor() const noexcept { return processor; }
     EngineDisplayState& getDisplayState() const noexcept { return processor.displayState; }
@@ -127,10 +132,14 @@ private:
 
     void timerCallback() override;
     static constexpr int tickIntervalMs = 50;
-    static constexpr int hiddenPollIntervalMs = 500;
+    // How often the panel looks whether its window is hidden while it has nothing new to show, and, while the window
+    // is hidden, whether it shows again (the timer then runs at this interval).
+    static constexpr int visibilityPollIntervalMs = 500;
     // Asks isWindowHidden and follows a change: answers whether the window is hidden now.
     bool followWindowVisibility();
+    bool isVisibilityPollDue() const;
     bool windowHidden = false;
+    double lastVisibilityQuestionMs = -1.0e12;
 
     // The views of the six modes (gui/HalvorineGUIViews.cpp): what each reads, built per tick and per paint, and
     // the calls that hand it over. Texts are built only for the view being painted, so a tick allocates nothing.
@@ -240,16 +249,21 @@ private:
 
     // Each tick repaints only what has changed since the last: the whole panel when its static layer changes
     // (size, layout, power, mode), a pill when its text does, the screen when its picture does; controls repaint
-    // themselves when their state changes (gui/PanelFrame.cpp).
-    void repaintWhatChanged();
-    // Whether the view of a mode shows something else than when the screen was last asked to repaint; if so,
-    // what it shows now is remembered.
-    bool viewMoved(int mode);
+    // themselves when their state changes (gui/PanelFrame.cpp). A tick first works out what it would show (the
+    // controls' key and, powered, the picture's), and shows it only when the window is not hidden.
+    void repaintWhatChanged(const PictureKey& controls, const PictureKey& picture);
+    // Everything the controls are set from on a tick: the parameters, the sliders' values, the read-outs being typed
+    // into and the panel's size. While it stays the same a tick leaves every control as it is.
+    PictureKey makeControlsKey();
+    // The picture of the mode on screen as it stands, or an empty key while unpowered (the screen is then dark).
+    PictureKey makeShownPictureKey() const;
+    // Whether a tick with these keys would change anything on screen since the last frame asked for.
+    bool hasSomethingNewToShow(const PictureKey& controls, const PictureKey& picture) const;
     struct ShownFrame
     {
         PanelStaticLayer::Key layerKey;
         juce::String timePill, transportPill;
-        PictureKey picture;
+        PictureKey picture, controls;
         bool valid = false;
     };
     ShownFrame shownFrame;

@@ -109,18 +109,58 @@ PanelStaticLayer::Key HalvorineGUI::makeLayerKey(float pixelScale) const
     return key;
 }
 
-void HalvorineGUI::repaintWhatChanged()
+PictureKey HalvorineGUI::makeControlsKey()
+{
+    PictureKey key;
+    key.add(getWidth()).add(getHeight());
+
+    for (int i = 0; i < numParameters; ++i)
+        key.add(processor.rawParameter(static_cast<ParamIndex>(i)));
+
+    for (const auto* slider : allSliders())
+        key.add(slider->getValue());
+
+    for (const auto& pair : valueLabelPairs())
+        key.add(pair.second->getCurrentTextEditor() != nullptr);
+
+    return key;
+}
+
+PictureKey HalvorineGUI::makeShownPictureKey() const
+{
+    return isPowerOn() ? makePictureKey(getModeIndex()) : PictureKey();
+}
+
+bool HalvorineGUI::hasSomethingNewToShow(const PictureKey& controls, const PictureKey& picture) const
+{
+    // The controls, the layout and with them the static layer follow from what the controls key holds.
+    if (!shownFrame.valid || controls != shownFrame.controls)
+        return true;
+
+    // Unpowered, the screen is dark and the frame static.
+    if (!isPowerOn())
+        return false;
+
+    const auto mode = getModeIndex();
+    return picture != shownFrame.picture || getTimePillText(mode) != shownFrame.timePill ||
+           getTransportPillText(getDisplayState().getHostIsPlaying()) != shownFrame.transportPill;
+}
+
+void HalvorineGUI::repaintWhatChanged(const PictureKey& controls, const PictureKey& picture)
 {
     const auto key = makeLayerKey(1.0f);
     const auto mode = key.mode;
 
     if (!shownFrame.valid || key != shownFrame.layerKey)
     {
-        shownFrame = {key, getTimePillText(mode), getTransportPillText(getDisplayState().getHostIsPlaying()),
-                      makePictureKey(mode), true};
+        shownFrame = {
+            key, getTimePillText(mode), getTransportPillText(getDisplayState().getHostIsPlaying()), picture, controls,
+            true};
         repaint();
         return;
     }
+
+    shownFrame.controls = controls;
 
     // Unpowered, the screen is dark and the frame static: nothing to paint.
     if (!key.powered)
@@ -146,21 +186,13 @@ void HalvorineGUI::repaintWhatChanged()
         repaint(pillBounds(layout.transportPill));
     }
 
-    // The views draw nothing outside their screen rectangle.
-    if (viewMoved(mode))
+    // A still picture costs nothing: the screen is painted again only when what it is drawn from has changed. The
+    // views draw nothing outside their screen rectangle.
+    if (picture != shownFrame.picture)
+    {
+        shownFrame.picture = picture;
         repaint(PanelMaths::screenRect(layout.screenArea, s).getSmallestIntegerContainer());
-}
-
-bool HalvorineGUI::viewMoved(int mode)
-{
-    // A still picture costs nothing: the screen is painted again only when what it is drawn from has changed.
-    auto picture = makePictureKey(mode);
-
-    if (picture == shownFrame.picture)
-        return false;
-
-    shownFrame.picture = picture;
-    return true;
+    }
 }
 
 void HalvorineGUI::setStaticLayerCaching(bool shouldCache)

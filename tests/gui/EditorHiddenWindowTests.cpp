@@ -1,7 +1,9 @@
 // A host that closes the plug-in's window by hiding (unmapping) a window of its own around it keeps the editor,
 // which the framework still takes for showing. Hidden, the editor refreshes and paints nothing; shown again, the
-// first frame the window asks for shows the settings as they are, not as they were when it was hidden.
+// first frame the window asks for shows the settings as they are, not as they were when it was hidden. Asking the X
+// server whether the window is hidden costs a round trip, so a still editor does not ask on every tick.
 #include "HalvorineAudioProcessorEditor.h"
+#include "gui/FrameworkXConnection.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/HostXWindow.h"
 #include "gui/PaintCountingLook.h"
@@ -20,7 +22,8 @@ bool isOn(HalvorineAudioProcessorEditor& editor, const juce::String& buttonName)
     return false;
 }
 
-// The editor in a window of the host's, as a DAW embeds it, with its panel ticked by hand.
+// The editor in a window of the host's, as a DAW embeds it, with its panel ticked by hand. The menu bar's timer runs
+// as it does in a host, whenever messages are pumped.
 class EmbeddedEditor
 {
 public:
@@ -31,7 +34,7 @@ public:
         editor->addToDesktop(0, reinterpret_cast<void*>(hostWindow));
         editor->setVisible(true);
         HalvorineGUITestAccess::stopRealTimer(editor->getPanel());
-        GuiTest::PanelFixture::pumpUntil([this] { return look.paints > 0; });
+        settle();
     }
 
     ~EmbeddedEditor()
@@ -42,15 +45,17 @@ public:
         GuiTest::PanelFixture::pumpMessages();
     }
 
-    void tick() { HalvorineGUITestAccess::tick(editor->getPanel()); }
-
-    // Paints what is waiting to be painted, now.
-    void paintPending()
+    // One tick of the panel, 50 ms after the last.
+    void tick()
     {
-        editor->getPeer()->performAnyPendingRepaintsNow();
-        GuiTest::PanelFixture::pumpMessages();
+        clock.advance(50.0);
+        HalvorineGUITestAccess::tick(editor->getPanel());
     }
 
+    // Everything the window has waiting is painted now; a paint counted after this is one asked for after it.
+    void settle() { EXPECT_TRUE(FrameworkXConnection::settle(*editor)) << "the window keeps asking to be painted"; }
+
+    GuiTest::ScopedTestClock clock;
     HalvorineAudioProcessor processor;
     const unsigned long hostWindow;
     PaintCountingLook look;
@@ -61,40 +66,109 @@ public:
 TEST(EditorHiddenWindow, HiddenByTheHostItNeitherRefreshesNorPaintsAndItsFirstFrameShownAgainIsCurrent)
 {
     ASSERT_TRUE(HostXWindow::isAvailable());
-    const GuiTest::ScopedTestClock clock;
+
+    // Whichever part of the editor has something new to show first finds the window hidden, and both stop.
+    for (const auto menuBarFirst : {false, true})
+    {
+        SCOPED_TRACE(menuBarFirst ? "the menu bar ticks first" : "the panel ticks first");
+        EmbeddedEditor e;
+        auto& bar = e.editor->getMenuBar();
+        e.tick();
+        e.settle();
+        ASSERT_TRUE(isOn(*e.editor, "ModeSlow"));
+        ASSERT_TRUE(bar.isRefreshRunning());
+        const auto label = bar.getPresetButton().text;
+        const auto paintsWhenHidden = e.look.paints;
+
+        HostXWindow::hide(e.hostWindow);
+
+        // Automation moves the mode while the window is hidden (marking the preset modified); ticks come and go.
+        e.processor.setParameterValue(ParameterIDs::mode, 3.0f, true);
+        if (menuBarFirst)
+            bar.refreshNow();
+        e.tick();
+        EXPECT_FALSE(bar.isRefreshRunning()) << "the menu bar's refresh stops with the panel's";
+
+        for (const auto mode : {5.0f, 2.0f, 1.0f})
+        {
+            e.processor.setParameterValue(ParameterIDs::mode, mode, true);
+            e.tick();
+            GuiTest::PanelFixture::pumpMessages();
+            e.settle();
+        }
+
+        EXPECT_EQ(e.look.paints, paintsWhenHidden) << "painted while hidden";
+        EXPECT_TRUE(isOn(*e.editor, "ModeSlow")) << "refreshed while hidden";
+        EXPECT_EQ(bar.getPresetButton().text, label) << "the menu bar refreshed while hidden";
+
+        // Shown again: the window asks for a frame before any tick, and that frame shows the mode as it is now.
+        HostXWindow::show(e.hostWindow);
+        e.settle();
+        EXPECT_GT(e.look.paints, paintsWhenHidden) << "not painted when shown again";
+        EXPECT_TRUE(isOn(*e.editor, "ModeReverse")) << "the first frame shown again is stale";
+        EXPECT_NE(bar.getPresetButton().text, label) << "the menu bar's first frame shown again is stale";
+        EXPECT_TRUE(bar.isRefreshRunning());
+
+        // And the next tick refreshes as before.
+        e.processor.setParameterValue(ParameterIDs::mode, 3.0f, true);
+        e.tick();
+        EXPECT_TRUE(isOn(*e.editor, "ModeStutter"));
+    }
+}
+
+TEST(EditorHiddenWindow, AStillEditorAsksTheXServerNothingUntilItHasSomethingNewToShow)
+{
+    ASSERT_TRUE(HostXWindow::isAvailable());
     EmbeddedEditor e;
     auto& bar = e.editor->getMenuBar();
     e.tick();
-    ASSERT_TRUE(isOn(*e.editor, "ModeSlow"));
-    ASSERT_TRUE(bar.isRefreshRunning());
-    e.paintPending();
+    e.settle();
 
-    HostXWindow::hide(e.hostWindow);
-    e.tick();
-    EXPECT_FALSE(bar.isRefreshRunning()) << "the menu bar's refresh stops with the panel's";
-
-    // Automation moves the mode while the window is hidden; ticks come and go.
-    GuiTest::PanelFixture::pumpMessages();
-    const auto paintsWhenHidden = e.look.paints;
-
-    for (const auto mode : {3.0f, 5.0f, 2.0f, 1.0f})
+    // The editor's own question, counted on its way to the X server.
+    auto& panel = e.editor->getPanel();
+    int questions = 0;
+    panel.isWindowHidden = [&questions, ask = panel.isWindowHidden]
     {
-        e.processor.setParameterValue(ParameterIDs::mode, mode, true);
+        ++questions;
+        return ask();
+    };
+
+    // Ten seconds of ticks with nothing new to show: the only requests are the look whether the window is hidden,
+    // at most twice a second, each one round trip of two requests (the window's attributes and its geometry). The
+    // menu bar has nothing new either.
+    const auto paintsBefore = e.look.paints;
+    const auto before = FrameworkXConnection::requestsSent();
+    for (int i = 0; i < 200; ++i)
+    {
         e.tick();
-        GuiTest::PanelFixture::pumpMessages();
+        if (i % 5 == 0)
+            bar.refreshNow();
     }
+    EXPECT_LE(questions, 20) << "questions over 200 still ticks";
+    EXPECT_LE(FrameworkXConnection::requestsSent() - before, 2u * static_cast<juce::uint64>(questions))
+        << "X requests over 200 still ticks";
+    e.settle();
+    EXPECT_EQ(e.look.paints, paintsBefore) << "a still editor painted";
 
-    EXPECT_EQ(e.look.paints, paintsWhenHidden) << "painted while hidden";
-    EXPECT_TRUE(isOn(*e.editor, "ModeSlow")) << "refreshed while hidden";
-
-    // Shown again: the window asks for a frame before any tick, and that frame shows the mode as it is now.
-    HostXWindow::show(e.hostWindow);
-    EXPECT_TRUE(GuiTest::PanelFixture::pumpUntil([&] { return e.look.paints > paintsWhenHidden; }));
-    EXPECT_TRUE(isOn(*e.editor, "ModeReverse")) << "the first frame shown again is stale";
-    EXPECT_TRUE(bar.isRefreshRunning());
-
-    // And the next tick refreshes as before.
-    e.processor.setParameterValue(ParameterIDs::mode, 3.0f, true);
+    // Something new to show: asked before it is shown, on that very tick.
+    const auto questionsBeforeChange = questions;
+    e.processor.setParameterValue(ParameterIDs::mode, 1.0f, true);
     e.tick();
-    EXPECT_TRUE(isOn(*e.editor, "ModeStutter"));
+    EXPECT_EQ(questions, questionsBeforeChange + 1);
+    EXPECT_TRUE(isOn(*e.editor, "ModeReverse"));
+    e.settle();
+
+    // Hidden by the host while nothing changes: the next look (at most half a second on) finds it, and from then on
+    // nothing refreshes or paints.
+    const auto paintsWhenHidden = e.look.paints;
+    HostXWindow::hide(e.hostWindow);
+    int ticksToNotice = 0;
+    while (bar.isRefreshRunning() && ticksToNotice < 40)
+    {
+        e.tick();
+        ++ticksToNotice;
+    }
+    EXPECT_LE(ticksToNotice, 10) << "ticks of 50 ms before the hidden window was noticed";
+    e.settle();
+    EXPECT_EQ(e.look.paints, paintsWhenHidden) << "painted while hidden";
 }

@@ -173,3 +173,37 @@ TEST(PanelRefresh, ReadoutBeingTypedIntoKeepsItsTextThroughTicks)
 
     label->hideEditor(true);
 }
+
+// Whether the window is hidden costs the window system a round trip: a tick asks only when it has something new to
+// show, before showing it, so a hidden window stops within a tick of any setting changing, and a still one is not
+// asked on every tick.
+TEST(PanelRefresh, ATickAsksWhetherTheWindowIsHiddenBeforeShowingAChangeOfAnySetting)
+{
+    for (const auto* id : allParameterIds)
+    {
+        SCOPED_TRACE(id);
+        int questions = 0, stops = 0;
+        bool hidden = false;
+        const GuiTest::ScopedTestClock clock;
+        GuiTest::PanelFixture fixture;
+        auto& panel = fixture.panel();
+        panel.isWindowHidden = [&]
+        {
+            ++questions;
+            return hidden;
+        };
+        panel.onHiddenChanged = [&](bool nowHidden) { stops += nowHidden ? 1 : 0; };
+
+        fixture.tick(3);
+        questions = 0;
+        fixture.tick(5);
+        EXPECT_EQ(questions, 0) << "asked on still ticks";
+
+        hidden = true;
+        auto& parameter = *fixture.processor().apvts.getParameter(id);
+        parameter.setValueNotifyingHost(parameter.getValue() < 0.5f ? 1.0f : 0.0f);
+        fixture.tick();
+        EXPECT_EQ(questions, 1);
+        EXPECT_EQ(stops, 1) << "went on refreshing";
+    }
+}

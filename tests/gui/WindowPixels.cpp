@@ -1,14 +1,9 @@
 #include "WindowPixels.h"
+#include "FrameworkXConnection.h"
 
 // The X headers define names the framework uses (KeyPress, None, Bool...), so they stay in this file.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-namespace juce
-{
-// The framework's one-message step (modal loops are off in this build).
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -78,15 +73,9 @@ juce::Image readWindowPixels(juce::Component& topLevel)
     if (peer == nullptr)
         return {};
 
-    // The peer paints when the server has shown its last picture; events and repaints run for a while.
-    for (int i = 0; i < 10; ++i)
-    {
-        peer->performAnyPendingRepaintsNow();
-        for (int n = 0; n < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++n)
-        {
-        }
-        juce::Thread::sleep(5);
-    }
+    // Everything waiting is painted and has reached the server, however long the server takes.
+    if (!FrameworkXConnection::settle(topLevel))
+        return {};
 
     const auto bounds = peer->getBounds();
     return PixelReader::get().read(reinterpret_cast<unsigned long>(peer->getNativeHandle()), bounds.getWidth(),

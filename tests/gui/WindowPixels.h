@@ -4,5 +4,5 @@
 
 // What a window on the X display shows, read back from the server (X11 only; the display must be prepared as
 // GuiTestSupport prepares it). Its pending repaints are painted and sent first. A null image when the component
-// has no window or the pixels cannot be read. Message thread only.
+// has no window, the pixels cannot be read or the window keeps asking to be painted. Message thread only.
 juce::Image readWindowPixels(juce::Component& topLevel);
