@@ -1,15 +1,15 @@
 #include "ControlPicture.h"
 
-ControlPicture::ControlPicture(juce::Component& control, PanelStaticLayer& staticLayer)
-    : owner(control), layer(staticLayer)
+ControlPicture::ControlPicture(juce::Component& control, PanelStaticLayer& staticLayer, const bool& hidden)
+    : owner(control), layer(staticLayer), windowHidden(hidden)
 {
 }
 
-void ControlPicture::attachToControls(juce::Component& panel, PanelStaticLayer& staticLayer)
+void ControlPicture::attachToControls(juce::Component& panel, PanelStaticLayer& staticLayer, const bool& hidden)
 {
     for (auto* child : panel.getChildren())
         if (dynamic_cast<juce::Button*>(child) != nullptr || dynamic_cast<juce::Slider*>(child) != nullptr)
-            child->setCachedComponentImage(new ControlPicture(*child, staticLayer));
+            child->setCachedComponentImage(new ControlPicture(*child, staticLayer, hidden));
 }
 
 bool ControlPicture::canUseLayer(const juce::Graphics& g) const
@@ -67,13 +67,13 @@ void ControlPicture::paint(juce::Graphics& g)
 bool ControlPicture::invalidateAll()
 {
     valid = false;
-    return true;
+    return !windowHidden;
 }
 
 bool ControlPicture::invalidate(const juce::Rectangle<int>&)
 {
     valid = false;
-    return true;
+    return !windowHidden;
 }
 
 void ControlPicture::releaseResources()

@@ -92,7 +92,9 @@ void HalvorineGUI::installSliderCallbacks(juce::Slider& slider)
 
     slider.onValueChange = [this, &slider, storesTiming]
     {
-        updateValueLabel(slider);
+        // Hidden by the host, the read-out catches up with the rest when the window shows again.
+        if (!windowHidden)
+            updateValueLabel(slider);
 
         if (storesTiming)
             processor.storeModeSettings(getModeIndex());

@@ -72,7 +72,7 @@ void HalvorineGUI::paintFrame(juce::Graphics& g)
     // The controls keep their pictures over the layer between frames (gui/ControlPicture.h).
     if (!controlPicturesAttached)
     {
-        ControlPicture::attachToControls(*this, staticLayer);
+        ControlPicture::attachToControls(*this, staticLayer, windowHidden);
         controlPicturesAttached = true;
     }
     staticLayer.setMovingArea(displayArea.getSmallestIntegerContainer());

@@ -7,6 +7,7 @@
 #include "gui/GuiTestSupport.h"
 #include "gui/HostXWindow.h"
 #include "gui/PaintCountingLook.h"
+#include "gui/WindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,19 @@ bool isOn(HalvorineAudioProcessorEditor& editor, const juce::String& buttonName)
 
     ADD_FAILURE() << "no " << buttonName;
     return false;
+}
+
+juce::String readoutOf(HalvorineAudioProcessorEditor& editor, const juce::String& sliderName)
+{
+    auto& panel = editor.getPanel();
+
+    for (auto* child : panel.getChildren())
+        if (auto* slider = dynamic_cast<juce::Slider*>(child); slider != nullptr && child->getName() == sliderName)
+            if (auto* label = panel.valueLabelFor(*slider))
+                return label->getText();
+
+    ADD_FAILURE() << "no read-out of " << sliderName;
+    return {};
 }
 
 // The editor in a window of the host's, as a DAW embeds it, with its panel ticked by hand. The menu bar's timer runs
@@ -78,6 +92,7 @@ TEST(EditorHiddenWindow, HiddenByTheHostItNeitherRefreshesNorPaintsAndItsFirstFr
         ASSERT_TRUE(isOn(*e.editor, "ModeSlow"));
         ASSERT_TRUE(bar.isRefreshRunning());
         const auto label = bar.getPresetButton().text;
+        const auto mixText = readoutOf(*e.editor, "Mix");
         const auto paintsWhenHidden = e.look.paints;
 
         HostXWindow::hide(e.hostWindow);
@@ -97,15 +112,43 @@ TEST(EditorHiddenWindow, HiddenByTheHostItNeitherRefreshesNorPaintsAndItsFirstFr
             e.settle();
         }
 
+        // It moves a slider and a button too, which follow their parameters by themselves.
+        e.processor.setParameterValue(ParameterIDs::mix, 30.0f, true);
+        e.processor.setParameterValue(ParameterIDs::power, 0.0f, true);
+        GuiTest::PanelFixture::pumpMessages();
+        e.settle();
+        e.processor.setParameterValue(ParameterIDs::power, 1.0f, true);
+        GuiTest::PanelFixture::pumpMessages();
+        e.settle();
+
         EXPECT_EQ(e.look.paints, paintsWhenHidden) << "painted while hidden";
         EXPECT_TRUE(isOn(*e.editor, "ModeSlow")) << "refreshed while hidden";
         EXPECT_EQ(bar.getPresetButton().text, label) << "the menu bar refreshed while hidden";
+        EXPECT_EQ(readoutOf(*e.editor, "Mix"), mixText) << "a read-out refreshed while hidden";
 
         // Shown again: the window asks for a frame before any tick, and that frame shows the mode as it is now.
         HostXWindow::show(e.hostWindow);
         e.settle();
         EXPECT_GT(e.look.paints, paintsWhenHidden) << "not painted when shown again";
         EXPECT_TRUE(isOn(*e.editor, "ModeReverse")) << "the first frame shown again is stale";
+        EXPECT_EQ(readoutOf(*e.editor, "Mix"), "30%") << "the first frame shown again is stale";
+
+        // What the window shows: the Reverse button lit, the Slow button not.
+        const auto shown = readWindowPixels(*e.editor);
+        ASSERT_TRUE(shown.isValid());
+        GuiTest::writePng(shown, GuiTest::outputFolder().getChildFile(menuBarFirst ? "editor-shown-again-bar-first.png"
+                                                                                   : "editor-shown-again.png"));
+        const auto litIn = [&](const juce::String& name)
+        {
+            auto& panel = e.editor->getPanel();
+            for (auto* child : panel.getChildren())
+                if (child->getName() == name)
+                    return GuiTest::countPixels(shown, e.editor->getLocalArea(child, child->getLocalBounds()),
+                                                GuiTest::isAccent);
+            return -1;
+        };
+        EXPECT_GT(litIn("ModeReverse"), 20) << "the window shows a stale frame";
+        EXPECT_EQ(litIn("ModeSlow"), 0) << "the window shows a stale frame";
         EXPECT_NE(bar.getPresetButton().text, label) << "the menu bar's first frame shown again is stale";
         EXPECT_TRUE(bar.isRefreshRunning());
 

@@ -163,6 +163,22 @@ public:
 
     ::Window window() const { return reinterpret_cast<::Window>(editor->getPeer()->getNativeHandle()); }
 
+    // One tick of the panel, as its timer makes them; answers how often it asked whether its window is hidden.
+    int tick()
+    {
+        auto& panel = editor->getPanel();
+        int questions = 0;
+        const auto ask = panel.isWindowHidden;
+        panel.isWindowHidden = [&questions, ask]
+        {
+            ++questions;
+            return ask();
+        };
+        HalvorineGUITestAccess::tick(panel);
+        panel.isWindowHidden = ask;
+        return questions;
+    }
+
 private:
     std::unique_ptr<HalvorineAudioProcessorEditor> editor;
 };
@@ -204,12 +220,10 @@ TEST_F(EditorXErrors, AHostThatDestroysItsWindowFirstSeesNoErrorOfOursAndGetsIts
         OpenEditor editor(processor, hostWindow);
         HostXWindow::destroy(hostWindow);
 
-        // The panel's timer runs and its window is asked whether it shows.
-        for (int i = 0; i < 4; ++i)
-        {
-            juce::Thread::sleep(60);
-            pump();
-        }
+        // Automation moves the mode: the panel has something new to show, so it asks whether its window shows.
+        processor.setParameterValue(ParameterIDs::mode, 3.0f, true);
+        EXPECT_EQ(editor.tick(), 1);
+        pump();
     }
 
     pump();
