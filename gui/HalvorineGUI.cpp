@@ -275,16 +275,11 @@ bool HalvorineGUI::checkWindowHidden()
 
 void HalvorineGUI::timerCallback()
 {
-    auto asked = false;
-
     // A host may close the window by hiding it: nothing is animated or painted until it shows again.
-    if (windowHidden)
-    {
-        if (followWindowVisibility())
-            return;
+    const auto wasHidden = windowHidden;
 
-        asked = true;
-    }
+    if (wasHidden && followWindowVisibility())
+        return;
 
     advanceViews();
     const auto controls = makeControlsKey();
@@ -292,7 +287,7 @@ void HalvorineGUI::timerCallback()
 
     // Whether the window is hidden is asked before anything new is shown, and otherwise only now and then: a still
     // panel asks the window system nothing, and a hidden one stops within a tick of anything changing.
-    if (!asked && (hasSomethingNewToShow(controls, picture) || isVisibilityPollDue()) && followWindowVisibility())
+    if (!wasHidden && (hasSomethingNewToShow(controls, picture) || isVisibilityPollDue()) && followWindowVisibility())
         return;
 
     refreshSelections();

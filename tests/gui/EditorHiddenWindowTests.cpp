@@ -13,27 +13,28 @@
 
 namespace
 {
-bool isOn(HalvorineAudioProcessorEditor& editor, const juce::String& buttonName)
+// A child of the panel by its name; the panel itself (and a failure) when there is none.
+juce::Component& panelChild(HalvorineAudioProcessorEditor& editor, const juce::String& name)
 {
     for (auto* child : editor.getPanel().getChildren())
-        if (auto* button = dynamic_cast<juce::Button*>(child); button != nullptr && child->getName() == buttonName)
-            return button->getToggleState();
+        if (child->getName() == name)
+            return *child;
 
-    ADD_FAILURE() << "no " << buttonName;
-    return false;
+    ADD_FAILURE() << "no " << name;
+    return editor.getPanel();
+}
+
+bool isOn(HalvorineAudioProcessorEditor& editor, const juce::String& buttonName)
+{
+    auto* button = dynamic_cast<juce::Button*>(&panelChild(editor, buttonName));
+    return button != nullptr && button->getToggleState();
 }
 
 juce::String readoutOf(HalvorineAudioProcessorEditor& editor, const juce::String& sliderName)
 {
-    auto& panel = editor.getPanel();
-
-    for (auto* child : panel.getChildren())
-        if (auto* slider = dynamic_cast<juce::Slider*>(child); slider != nullptr && child->getName() == sliderName)
-            if (auto* label = panel.valueLabelFor(*slider))
-                return label->getText();
-
-    ADD_FAILURE() << "no read-out of " << sliderName;
-    return {};
+    auto* slider = dynamic_cast<juce::Slider*>(&panelChild(editor, sliderName));
+    auto* label = slider != nullptr ? editor.getPanel().valueLabelFor(*slider) : nullptr;
+    return label != nullptr ? label->getText() : juce::String();
 }
 
 // The editor in a window of the host's, as a DAW embeds it, with its panel ticked by hand. The menu bar's timer runs
@@ -140,12 +141,9 @@ TEST(EditorHiddenWindow, HiddenByTheHostItNeitherRefreshesNorPaintsAndItsFirstFr
                                                                                    : "editor-shown-again.png"));
         const auto litIn = [&](const juce::String& name)
         {
-            auto& panel = e.editor->getPanel();
-            for (auto* child : panel.getChildren())
-                if (child->getName() == name)
-                    return GuiTest::countPixels(shown, e.editor->getLocalArea(child, child->getLocalBounds()),
-                                                GuiTest::isAccent);
-            return -1;
+            auto& child = panelChild(*e.editor, name);
+            return GuiTest::countPixels(shown, e.editor->getLocalArea(&child, child.getLocalBounds()),
+                                        GuiTest::isAccent);
         };
         EXPECT_GT(litIn("ModeReverse"), 20) << "the window shows a stale frame";
         EXPECT_EQ(litIn("ModeSlow"), 0) << "the window shows a stale frame";
@@ -168,13 +166,7 @@ TEST(EditorHiddenWindow, AStillEditorAsksTheXServerNothingUntilItHasSomethingNew
     e.settle();
 
     // The editor's own question, counted on its way to the X server.
-    auto& panel = e.editor->getPanel();
-    int questions = 0;
-    panel.isWindowHidden = [&questions, ask = panel.isWindowHidden]
-    {
-        ++questions;
-        return ask();
-    };
+    const GuiTest::CountedWindowQuestions questions(e.editor->getPanel());
 
     // Ten seconds of ticks with nothing new to show: the only requests are the look whether the window is hidden,
     // at most twice a second, each one round trip of two requests (the window's attributes and its geometry). The
@@ -187,17 +179,17 @@ TEST(EditorHiddenWindow, AStillEditorAsksTheXServerNothingUntilItHasSomethingNew
         if (i % 5 == 0)
             bar.refreshNow();
     }
-    EXPECT_LE(questions, 20) << "questions over 200 still ticks";
-    EXPECT_LE(FrameworkXConnection::requestsSent() - before, 2u * static_cast<juce::uint64>(questions))
+    EXPECT_LE(questions.count(), 20) << "questions over 200 still ticks";
+    EXPECT_LE(FrameworkXConnection::requestsSent() - before, 2u * static_cast<juce::uint64>(questions.count()))
         << "X requests over 200 still ticks";
     e.settle();
     EXPECT_EQ(e.look.paints, paintsBefore) << "a still editor painted";
 
     // Something new to show: asked before it is shown, on that very tick.
-    const auto questionsBeforeChange = questions;
+    const auto questionsBeforeChange = questions.count();
     e.processor.setParameterValue(ParameterIDs::mode, 1.0f, true);
     e.tick();
-    EXPECT_EQ(questions, questionsBeforeChange + 1);
+    EXPECT_EQ(questions.count(), questionsBeforeChange + 1);
     EXPECT_TRUE(isOn(*e.editor, "ModeReverse"));
     e.settle();
 

@@ -166,17 +166,9 @@ public:
     // One tick of the panel, as its timer makes them; answers how often it asked whether its window is hidden.
     int tick()
     {
-        auto& panel = editor->getPanel();
-        int questions = 0;
-        const auto ask = panel.isWindowHidden;
-        panel.isWindowHidden = [&questions, ask]
-        {
-            ++questions;
-            return ask();
-        };
-        HalvorineGUITestAccess::tick(panel);
-        panel.isWindowHidden = ask;
-        return questions;
+        const GuiTest::CountedWindowQuestions questions(editor->getPanel());
+        HalvorineGUITestAccess::tick(editor->getPanel());
+        return questions.count();
     }
 
 private:

@@ -8,9 +8,8 @@
 
 namespace
 {
-::Display* frameworkDisplay()
+::Display* displayOf(juce::XWindowSystem* windowSystem)
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 }
 } // namespace
@@ -26,7 +25,8 @@ bool settle(juce::Component& topLevel)
         return true;
 
 #if JUCE_LINUX
-    auto* display = frameworkDisplay();
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = displayOf(windowSystem);
 
     if (display == nullptr)
         return true;
@@ -49,7 +49,7 @@ bool settle(juce::Component& topLevel)
         // With every earlier paint finished, this paints whatever waits; a paint leaves one of its own pending.
         peer->performAnyPendingRepaintsNow();
 
-        if (juce::XWindowSystem::getInstance()->getNumPaintsPendingForWindow(window) == 0)
+        if (windowSystem->getNumPaintsPendingForWindow(window) == 0)
             return true;
     }
 
@@ -63,7 +63,7 @@ bool settle(juce::Component& topLevel)
 juce::uint64 requestsSent()
 {
 #if JUCE_LINUX
-    if (auto* display = frameworkDisplay())
+    if (auto* display = displayOf(juce::XWindowSystem::getInstanceWithoutCreating()))
     {
         const juce::XWindowSystemUtilities::ScopedXLock lock;
         return static_cast<juce::uint64>(NextRequest(display)) - 1;

@@ -67,6 +67,32 @@ public:
     JUCE_DECLARE_NON_COPYABLE(ScopedTestClock)
 };
 
+// Counts the panel's questions whether its window is hidden, passing each on to the question it had, for as long as it
+// lives; the panel gets its own question back afterwards.
+class CountedWindowQuestions
+{
+public:
+    explicit CountedWindowQuestions(HalvorineGUI& panelToWatch) : panel(panelToWatch), ask(panelToWatch.isWindowHidden)
+    {
+        panel.isWindowHidden = [this]
+        {
+            ++questions;
+            return ask != nullptr && ask();
+        };
+    }
+
+    ~CountedWindowQuestions() { panel.isWindowHidden = ask; }
+
+    int count() const noexcept { return questions; }
+
+private:
+    HalvorineGUI& panel;
+    std::function<bool()> ask;
+    int questions = 0;
+
+    JUCE_DECLARE_NON_COPYABLE(CountedWindowQuestions)
+};
+
 // What a host sees of the parameters: values and change gestures, from any thread, in order.
 class HostGestureLog : private juce::AudioProcessorParameter::Listener
 {
